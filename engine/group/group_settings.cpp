@@ -1,0 +1,456 @@
+// The group settings file: 160 "KEY=value" lines in one fixed order, read strictly by
+// position, with defaults for whatever is missing or unreadable.
+#include "engine/group/group_settings.hpp"
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <array>
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "engine/chip/cdf_layout.hpp"
+#include "engine/group/group.hpp"
+#include "engine/services/log_channel.hpp"
+#include "platform/line_reader.hpp"
+#include "platform/path.hpp"
+
+namespace {
+
+using S = GroupSettings;
+
+constexpr GroupSettingField TextSetting(const char* key, std::string S::*member,
+                                        const char* defaultText) {
+  return {.key = key,
+          .type = SettingType::kText,
+          .defaultKind = SettingDefault::kValue,
+          .defaultText = defaultText,
+          .text = member};
+}
+constexpr GroupSettingField KeptTextSetting(const char* key, std::string S::*member) {
+  return {
+      .key = key, .type = SettingType::kText, .defaultKind = SettingDefault::kKept, .text = member};
+}
+constexpr GroupSettingField HomeFolderSetting(const char* key, std::string S::*member) {
+  return {.key = key,
+          .type = SettingType::kText,
+          .defaultKind = SettingDefault::kHomeFolder,
+          .text = member};
+}
+constexpr GroupSettingField IntSetting(const char* key, int S::*member, int value) {
+  return {.key = key,
+          .type = SettingType::kInt,
+          .defaultKind = SettingDefault::kValue,
+          .defaultNumber = static_cast<double>(value),
+          .integer = member};
+}
+constexpr GroupSettingField KeptIntSetting(const char* key, int S::*member) {
+  return {.key = key,
+          .type = SettingType::kInt,
+          .defaultKind = SettingDefault::kKept,
+          .integer = member};
+}
+// An int setting that is a process-wide variable of another module.
+constexpr GroupSettingField IntVariableSetting(const char* key, int* variable,
+                                               SettingDefault defaultKind, int value) {
+  return {.key = key,
+          .type = SettingType::kInt,
+          .defaultKind = defaultKind,
+          .defaultNumber = static_cast<double>(value),
+          .variable = variable};
+}
+constexpr GroupSettingField DoubleSetting(const char* key, double S::*member, double value) {
+  return {.key = key,
+          .type = SettingType::kDouble,
+          .defaultKind = SettingDefault::kValue,
+          .defaultNumber = value,
+          .real = member};
+}
+constexpr GroupSettingField FloatSetting(const char* key, float S::*member, double value) {
+  return {.key = key,
+          .type = SettingType::kFloat,
+          .defaultKind = SettingDefault::kValue,
+          .defaultNumber = value,
+          .single = member};
+}
+
+constexpr std::array<GroupSettingField, kGroupSettingCount> kFields{{
+    KeptTextSetting("CDF_FILE=", &S::CDF_FILE),
+    KeptIntSetting("READ_DAT=", &S::READ_DAT),
+    IntSetting("READ_CEL=", &S::READ_CEL, 1),
+    KeptIntSetting("READ_QVF=", &S::READ_QVF),
+    KeptTextSetting("DATA_PATH=", &S::DATA_PATH),
+    HomeFolderSetting("WORKING_DIR=", &S::WORKING_DIR),
+    HomeFolderSetting("ONTOROAM_DIR=", &S::ONTOROAM_DIR),
+    IntSetting("USE_UNNORM=", &S::USE_UNNORM, 0),
+    IntSetting("QEX5_SIGNAL=", &S::QEX5_SIGNAL, 0),
+    IntSetting("OPTION_PAGE=", &S::OPTION_PAGE, 0),
+    KeptTextSetting("SAMPLE_INFO_FILE=", &S::SAMPLE_INFO_FILE),
+    KeptTextSetting("GENE_NAME_FILE=", &S::GENE_NAME_FILE),
+    TextSetting("GENOME_INFO_FILE=", &S::GENOME_INFO_FILE, ""),
+    TextSetting("REF_GENE_FILE=", &S::REF_GENE_FILE, ""),
+    TextSetting("CYTOBAND_FILE=", &S::CYTOBAND_FILE, ""),
+    KeptTextSetting("MASK_FILE=", &S::MASK_FILE),
+    IntSetting("DETECT_SINGLE_OUTLIER=", &S::DETECT_SINGLE_OUTLIER, 1),
+    IntSetting("DETECT_ARRAY_OUTLIER=", &S::DETECT_ARRAY_OUTLIER, 1),
+    IntSetting("DETECT_PROBE_OUTLIER=", &S::DETECT_PROBE_OUTLIER, 1),
+    IntSetting("HANDLE_IMAGE_SPIKE=", &S::HANDLE_IMAGE_SPIKE, 1),
+    IntSetting("NO_REP_ARRAY_OUTLIER=", &S::NO_REP_ARRAY_OUTLIER, 0),
+    IntSetting("ALTERNATE_TWO_VIEW=", &S::ALTERNATE_TWO_VIEW, 0),
+    IntSetting("WHICH_ONLINE_DATABASE=", &S::WHICH_ONLINE_DATABASE, 0),
+    IntSetting("DIRECT_GO_ONLINE_DATABASE=", &S::DIRECT_GO_ONLINE_DATABASE, 0),
+    IntSetting("MODEL_METHOD=", &S::MODEL_METHOD, 0),
+    IntSetting("DIST_MEASURE=", &S::DIST_MEASURE, 0),
+    IntSetting("LINKAGE_METHOD=", &S::LINKAGE_METHOD, 0),
+    IntSetting("OUTLIER_IN_RANGE=", &S::OUTLIER_IN_RANGE, 1),
+    IntSetting("USE_CV_FILTER=", &S::USE_CV_FILTER, 1),
+    DoubleSetting("CV_LOWER=", &S::CV_LOWER, 0.5),
+    DoubleSetting("CV_UPPER=", &S::CV_UPPER, 1000.0),
+    IntSetting("USE_CALL_FILTER=", &S::USE_CALL_FILTER, 1),
+    IntSetting("FILTER_PRESENCE=", &S::FILTER_PRESENCE, 20),
+    IntSetting("USE_EXPR_FILTER=", &S::USE_EXPR_FILTER, 0),
+    DoubleSetting("EXPR_FILTER_VALUE=", &S::EXPR_FILTER_VALUE, 20.0),
+    IntSetting("EXPR_FILTER_PCT=", &S::EXPR_FILTER_PCT, 50),
+    IntSetting("USE_REP_FILTER=", &S::USE_REP_FILTER, 0),
+    DoubleSetting("REP_FILTER_LOW=", &S::REP_FILTER_LOW, 0.0),
+    DoubleSetting("REP_FILTER_HIGH=", &S::REP_FILTER_HIGH, 0.5),
+    KeptTextSetting("FILTER_INPUT_LIST=", &S::FILTER_INPUT_LIST),
+    IntSetting("FILTER_INPUT_USE=", &S::FILTER_INPUT_USE, 1),
+    TextSetting("FILTER_OUTPUT_LIST=", &S::FILTER_OUTPUT_LIST, ""),
+    TextSetting("ANOVA_FACTOR=", &S::ANOVA_FACTOR, "None"),
+    DoubleSetting("ANOVA_PVALUE=", &S::ANOVA_PVALUE, 0.05),
+    IntSetting("CLUSTER_GENE=", &S::CLUSTER_GENE, 1),
+    IntSetting("CLUSTER_SAMPLE=", &S::CLUSTER_SAMPLE, 0),
+    TextSetting("ARRAY_LIST_FILE=", &S::ARRAY_LIST_FILE, ""),
+    IntSetting("USE_STD_SEP=", &S::USE_STD_SEP, 1),
+    IntSetting("STANDARDIZE_COL=", &S::STANDARDIZE_COL, 0),
+    KeptTextSetting("EXTERNAL_DATA_FILE=", &S::EXTERNAL_DATA_FILE),
+    IntSetting("LOCUS_LINK_NAME=", &S::LOCUS_LINK_NAME, 1),
+    IntSetting("SHOW_PROFILE=", &S::SHOW_PROFILE, 0),
+    IntSetting("ADD_NEW_COLOR=", &S::ADD_NEW_COLOR, 0),
+    IntSetting("STANDARDIZE_ROW=", &S::STANDARDIZE_ROW, 1),
+    IntSetting("GREEN_RED=", &S::GREEN_RED, 0),
+    DoubleSetting("DISPLAY_RANGE=", &S::DISPLAY_RANGE, 3.0),
+    IntSetting("SAMPLE_NAME_VISIBLE=", &S::SAMPLE_NAME_VISIBLE, 1),
+    DoubleSetting("SIG_SAMPLE_PVALUE=", &S::SIG_SAMPLE_PVALUE, 0.01),
+    DoubleSetting("SIG_GENE_PVALUE=", &S::SIG_GENE_PVALUE, 0.001),
+    IntSetting("STORE_DISTANCE=", &S::STORE_DISTANCE, 1),
+    IntSetting("CLUSTER_SHOW_PROBE_SET=", &S::CLUSTER_SHOW_PROBE_SET, 0),
+    TextSetting("GENE_LIST_FILE=", &S::GENE_LIST_FILE, ""),
+    IntSetting("ALLOW_MISSING=", &S::ALLOW_MISSING, 0),
+    IntSetting("HAS_STD=", &S::HAS_STD, 0),
+    IntSetting("HAS_BOTH=", &S::HAS_BOTH, 0),
+    IntSetting("HAS_GENE_NAME=", &S::HAS_GENE_NAME, 0),
+    IntSetting("GCT_FORMAT=", &S::GCT_FORMAT, 0),
+    IntSetting("NAME_LAST=", &S::NAME_LAST, 0),
+    IntSetting("EXPRESSION_INCLUDE_HEADER=", &S::EXPRESSION_INCLUDE_HEADER, 0),
+    IntSetting("SHOW_PROBE_TOGETHER=", &S::SHOW_PROBE_TOGETHER, 0),
+    IntSetting("ALLOW_TXT_HAS_UNKNOWN=", &S::ALLOW_TXT_HAS_UNKNOWN, 0),
+    IntSetting("OUTPUT_ACC=", &S::OUTPUT_ACC, 1),
+    IntSetting("OMIT_VOSK=", &S::OMIT_VOSK, 1),
+    IntSetting("QVF_IN_WORKING=", &S::QVF_IN_WORKING, 0),
+    IntSetting("MEDIAN_SMOOTH_WINDOW=", &S::MEDIAN_SMOOTH_WINDOW, 10),
+    DoubleSetting("PATHWAY_CORR=", &S::PATHWAY_CORR, 0.9),
+    IntSetting("SHOW_OUTLIER=", &S::SHOW_OUTLIER, 1),
+    IntSetting("SHOW_R_ICON=", &S::SHOW_R_ICON, 0),
+    IntSetting("GENE_ORDERING=", &S::GENE_ORDERING, 0),
+    IntSetting("LOAD_PROBE_DATA=", &S::LOAD_PROBE_DATA, 1),
+    TextSetting("LAST_GROUP_NAME=", &S::LAST_GROUP_NAME, ""),
+    IntSetting("TRUNCATE__=", &S::TRUNCATE, 0),
+    IntSetting("TRUNCATE_PCT__=", &S::TRUNCATE_PCT, 0),
+    DoubleSetting("TRUNCATE_VALUE=", &S::TRUNCATE_VALUE, 0.0),
+    IntSetting("TRUNCATE_PCT_VALUE=", &S::TRUNCATE_PCT_VALUE, 10),
+    IntSetting("LOG_TRANSFORM=", &S::LOG_TRANSFORM, 0),
+    TextSetting("COMPARE_COMPARISON_FILE=", &S::COMPARE_COMPARISON_FILE, ""),
+    IntSetting("NORM_METHOD=", &S::NORM_METHOD, 0),
+    IntSetting("COMPARE_OUTPUT_ALL=", &S::COMPARE_OUTPUT_ALL, 0),
+    IntSetting("PERMUTE_SAMPLE=", &S::PERMUTE_SAMPLE, 0),
+    IntSetting("PERMUTE_NUMBER=", &S::PERMUTE_NUMBER, 50),
+    IntSetting("PIXEL_WD=", &S::PIXEL_WD, 8),
+    FloatSetting("PIXEL_HT_=", &S::PIXEL_HT_, 4.0),
+    IntSetting("PIXEL_HT2=", &S::PIXEL_HT2, 4),
+    FloatSetting("PIXEL_KB=", &S::PIXEL_KB, 10.0),
+    IntSetting("DENDRO_WD=", &S::DENDRO_WD, 150),
+    IntSetting("DENDRO_HT=", &S::DENDRO_HT, 80),
+    IntSetting("CUR_ARRAY=", &S::CUR_ARRAY, 0),
+    IntSetting("CUR_UNIT=", &S::CUR_UNIT, -1),
+    IntSetting("CEL_PIXEL_SIZE=", &S::CEL_PIXEL_SIZE, 1),
+    IntSetting("PIC_WD=", &S::PIC_WD, 600),
+    IntSetting("PIC_HT=", &S::PIC_HT, 600),
+    IntSetting("FUNC_BAR_WD=", &S::FUNC_BAR_WD, 2),
+    TextSetting("LDA_FILE=", &S::LDA_FILE, ""),
+    TextSetting("CURVE_FILE=", &S::CURVE_FILE, ""),
+    TextSetting("PSI_FILE_NAME=", &S::PSI_FILE_NAME, ""),
+    IntSetting("PSI_MODE=", &S::PSI_MODE, 0),
+    IntSetting("MASK_REDUNDANT=", &S::MASK_REDUNDANT, 0),
+    IntSetting("INSERT_FILE=", &S::INSERT_FILE, 0),
+    IntSetting("LINK_DIALOG=", &S::LINK_DIALOG, 0),
+    IntSetting("CONSIDER_ERROR=", &S::CONSIDER_ERROR, 1),
+    DoubleSetting("CHRO_PVALUE=", &S::CHRO_PVALUE, 0.001),
+    DoubleSetting("LOG_BASE=", &S::LOG_BASE, 2.0),
+    IntSetting("OUTLINE_GENE_STRETCH=", &S::OUTLINE_GENE_STRETCH, 1),
+    TextSetting("INFERRED_COPY_FILE=", &S::INFERRED_COPY_FILE, ""),
+    IntSetting("CHRO_CUR_CHRO=", &S::CHRO_CUR_CHRO, 0),
+    IntSetting("CHRO_METHOD=", &S::CHRO_METHOD, 0),
+    IntSetting("CHRO_DATA=", &S::CHRO_DATA, 0),
+    IntSetting("LINKAGE_INHERITANCE=", &S::LINKAGE_INHERITANCE, 0),
+    IntSetting("LINKAGE_SIMULATE=", &S::LINKAGE_SIMULATE, 0),
+    IntSetting("INHERIT_REDUCTION=", &S::INHERIT_REDUCTION, 1),
+    FloatSetting("LINKAGE_PHENOCOPY=", &S::LINKAGE_PHENOCOPY, 0.01),
+    IntSetting("CHRO_USE_MIN_MAX=", &S::CHRO_USE_MIN_MAX, 0),
+    FloatSetting("LINKAGE_PENETRANCE=", &S::LINKAGE_PENETRANCE, 0.99),
+    IntSetting("PROPORTIONAL_DIST=", &S::PROPORTIONAL_DIST, 0),
+    IntSetting("VIEW_ALL_CHROMOSOME=", &S::VIEW_ALL_CHROMOSOME, 0),
+    TextSetting("CHRO_REGION_FILE=", &S::CHRO_REGION_FILE, ""),
+    IntSetting("CHRO_MERGE_GROUP_NAME=", &S::CHRO_MERGE_GROUP_NAME, 0),
+    TextSetting("VOSK_ANNOT_FILE=", &S::VOSK_ANNOT_FILE, ""),
+    TextSetting("GENE_ONTOLOGY_FILE=", &S::GENE_ONTOLOGY_FILE, ""),
+    IntSetting("FILTER_VAR_METHOD=", &S::FILTER_VAR_METHOD, 0),
+    IntSetting("SHOW_FIRST_LETTER=", &S::SHOW_FIRST_LETTER, 1),
+    IntVariableSetting("READ_SNP_ARRAY_DATA=", &ArrayType, SettingDefault::kKept, 0),
+    IntSetting("ALLELE_FREQ_TYPE=", &S::ALLELE_FREQ_TYPE, 3),
+    KeptTextSetting("PEDIGREE_FILE=", &S::PEDIGREE_FILE),
+    TextSetting("ONTOROAM_INFO_FILE=", &S::ONTOROAM_INFO_FILE, ""),
+    TextSetting("VELLUMFOLD_DIR=", &S::VELLUMFOLD_DIR, ""),
+    FloatSetting("LINKAGE_DISEASE_FREQ=", &S::LINKAGE_DISEASE_FREQ, 0.001),
+    FloatSetting("AVERAGE_HET_RATE=", &S::AVERAGE_HET_RATE, 0.27),
+    DoubleSetting("SNP_ERROR_RATE=", &S::SNP_ERROR_RATE, 0.01),
+    IntSetting("PIXEL_HT_PROP=", &S::PIXEL_HT_PROP, 2),
+    TextSetting("NORMAL_GENOTYPE_FILE=", &S::NORMAL_GENOTYPE_FILE, ""),
+    IntSetting("ZERO_NEG_DIFF=", &S::ZERO_NEG_DIFF, 1),
+    IntSetting("HMM_LENGTH=", &S::HMM_LENGTH, 10000),
+    IntSetting("SEPARATE_AB_SIGNAL=", &S::SEPARATE_AB_SIGNAL, 0),
+    IntSetting("VIEW_NORM_PLOT=", &S::VIEW_NORM_PLOT, 1),
+    TextSetting("MERLIN_DIR=", &S::MERLIN_DIR, ""),
+    IntSetting("CALL_MERLIN=", &S::CALL_MERLIN, 0),
+    FloatSetting("INFER_CALL_THRESHOLD=", &S::INFER_CALL_THRESHOLD, 0.5),
+    IntSetting("CHRO_TRIMMED_PCT=", &S::CHRO_TRIMMED_PCT, 0),
+    IntSetting("ONE_CROSSOVER=", &S::ONE_CROSSOVER, 1),
+    IntSetting("SKIP_NONINFORMATIVE=", &S::SKIP_NONINFORMATIVE, 1),
+    FloatSetting("INFER_STEP=", &S::INFER_STEP, 1.0),
+    IntVariableSetting("PM_ONLY_ARRAY=", &PmOnly, SettingDefault::kValue, 0),
+    IntSetting("INFER_COPY_METHOD=", &S::INFER_COPY_METHOD, 1),
+    IntSetting("USE_PAIRED_NORMAL=", &S::USE_PAIRED_NORMAL, 0),
+    TextSetting("PATHWAY_FILE=", &S::PATHWAY_FILE, ""),
+    IntSetting("HAPLOTYPE_THRESHOLD=", &S::HAPLOTYPE_THRESHOLD, 10),
+    IntSetting("PARENT_SPECIFIC_COPY=", &S::PARENT_SPECIFIC_COPY, 0),
+    IntSetting("INFER_NONINFORMATIVE=", &S::INFER_NONINFORMATIVE, 1),
+}};
+
+constexpr bool EveryFieldFilled() {
+  for (const auto& field : kFields)
+    if (field.key == nullptr) return false;
+  return true;
+}
+static_assert(EveryFieldFilled(), "the settings table lists fewer than 160 settings");
+
+constexpr std::size_t LongestKeyLength() {
+  std::size_t longest = 0;
+  for (const auto& field : kFields) {
+    std::size_t length = 0;
+    while (field.key[length] != '\0') ++length;
+    if (length > longest) longest = length;
+  }
+  return longest;
+}
+
+// Long enough for any key followed by a text of the longest allowed length.
+constexpr std::size_t kLineLimit = LongestKeyLength() + kMaxSettingTextLength;
+
+std::string_view KeyName(const GroupSettingField& field) {
+  std::string_view key(field.key);
+  key.remove_suffix(1);  // the '='
+  return key;
+}
+
+// Numbers are read as atof reads them, whatever locale the program runs in.
+double ParseNumber(std::string_view text) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  const std::string copy(text);
+  if (cLocale == static_cast<locale_t>(0)) return std::strtod(copy.c_str(), nullptr);
+  return strtod_l(copy.c_str(), nullptr, cLocale);
+}
+
+// Toward zero; out-of-range values saturate rather than being undefined.
+int TruncateToInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+float NarrowToFloat(double value) {
+  if (value > static_cast<double>(FLT_MAX)) return HUGE_VALF;
+  if (value < -static_cast<double>(FLT_MAX)) return -HUGE_VALF;
+  return static_cast<float>(value);
+}
+
+// Six significant digits in the shortest form, as 0.5, 1000 and 0.001.
+std::string FormatReal(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+  return std::string(text, result.ptr);
+}
+
+void AssignSetting(const GroupSettingField& field, std::string_view value,
+                   GroupSettings& settings) {
+  switch (field.type) {
+    case SettingType::kText:
+      settings.*field.text = std::string(value);
+      return;
+    case SettingType::kInt:
+      field.IntIn(settings) = TruncateToInt(ParseNumber(value));
+      return;
+    case SettingType::kDouble:
+      settings.*field.real = ParseNumber(value);
+      return;
+    case SettingType::kFloat:
+      settings.*field.single = NarrowToFloat(ParseNumber(value));
+      return;
+  }
+}
+
+// The value of a line that holds the setting's key anywhere (the key alone, without its
+// '='): the text after the line's first '='.
+std::optional<std::string_view> SettingValue(std::string_view line,
+                                             const GroupSettingField& field) {
+  if (line.find(KeyName(field)) == std::string_view::npos) return std::nullopt;
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return line.substr(equals + 1);
+}
+
+// false only when the file does not open; everything else is read line by line.
+bool ReadSettingsFile(const std::string& path, GroupSettings& settings) {
+  platform::LineReader reader;
+  if (!reader.Open(path, kLineLimit)) return false;
+  for (int index = 0; index < kGroupSettingCount; ++index) {
+    const GroupSettingField& field = kFields[static_cast<std::size_t>(index)];
+    std::string_view line;
+    const platform::LineStatus status = reader.Next(line);
+    if (status == platform::LineStatus::kEnd) break;
+    if (status == platform::LineStatus::kError) {
+      LogMessage(
+          MessageBuffer("  Reading settings file %s failed at line %d", path.c_str(), index + 1), 0,
+          kLogRed);
+      break;
+    }
+    const std::optional<std::string_view> value = SettingValue(line, field);
+    if (!value) continue;
+    if (status == platform::LineStatus::kCut ||
+        value->size() > static_cast<std::size_t>(kMaxSettingTextLength)) {
+      const std::string key(KeyName(field));
+      LogMessage(MessageBuffer("  Line %d of %s: %s is longer than %d characters, not read",
+                               index + 1, path.c_str(), key.c_str(), kMaxSettingTextLength),
+                 0, kLogRed);
+      continue;
+    }
+    AssignSetting(field, *value, settings);
+  }
+  if (settings.MODEL_METHOD < 0 || settings.MODEL_METHOD > 2) settings.MODEL_METHOD = 0;
+  return true;
+}
+
+// A line break inside a text would shift every later line of the file out of its place.
+std::string_view SingleLineText(const GroupSettingField& field, const std::string& text) {
+  const std::size_t lineBreak = text.find_first_of("\r\n");
+  if (lineBreak == std::string::npos) return text;
+  const std::string key(KeyName(field));
+  LogMessage(MessageBuffer("  %s holds a line break; written only up to it", key.c_str()), 0,
+             kLogRed);
+  return std::string_view(text).substr(0, lineBreak);
+}
+
+std::string FormatSettingsFile(const GroupSettings& settings) {
+  std::string text;
+  for (const GroupSettingField& field : kFields) {
+    text += field.key;
+    switch (field.type) {
+      case SettingType::kText:
+        text += SingleLineText(field, settings.*field.text);
+        break;
+      case SettingType::kInt:
+        text += std::to_string(field.IntIn(settings));
+        break;
+      case SettingType::kDouble:
+        text += FormatReal(settings.*field.real);
+        break;
+      case SettingType::kFloat:
+        text += FormatReal(static_cast<double>(settings.*field.single));
+        break;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+bool WriteSettingsFile(const std::string& path, const GroupSettings& settings) {
+  // A read-only settings file is made writable first; failing that, the open below fails.
+  std::error_code ignored;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add, ignored);
+  const std::string text = FormatSettingsFile(settings);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (file != nullptr && std::fclose(file) != 0) written = false;
+  if (!written)
+    LogMessage(MessageBuffer("{Writing configuration (INI) file %s failed}", path.c_str()), 0,
+               kLogRed);
+  return written;
+}
+
+}  // namespace
+
+std::span<const GroupSettingField> GroupSettingFields() {
+  return kFields;
+}
+
+void SetGroupSettingDefaults(GroupSettings& settings, std::string_view homeFolder) {
+  for (const GroupSettingField& field : kFields) {
+    if (field.defaultKind == SettingDefault::kKept) continue;
+    switch (field.type) {
+      case SettingType::kText:
+        settings.*field.text = field.defaultKind == SettingDefault::kHomeFolder
+                                   ? std::string(homeFolder)
+                                   : std::string(field.defaultText);
+        break;
+      case SettingType::kInt:
+        field.IntIn(settings) = static_cast<int>(field.defaultNumber);
+        break;
+      case SettingType::kDouble:
+        settings.*field.real = field.defaultNumber;
+        break;
+      case SettingType::kFloat:
+        settings.*field.single = static_cast<float>(field.defaultNumber);
+        break;
+    }
+  }
+}
+
+std::string Group::SettingsPath(std::string_view name) const {
+  const std::string fileName = std::string(name) + ".ini";
+  if (auto existing = platform::FindFileNoCase(mHomeFolder, fileName)) return *existing;
+  return platform::JoinPath(mHomeFolder, fileName);
+}
+
+bool Group::ReadGroupSettings(std::string_view name) {
+  SetGroupSettingDefaults(mSettings, mHomeFolder);
+  mRunOptions.probeExportPositionColumns = false;
+  mRunOptions.celExportProbeSetColumns = false;
+  mRunOptions.celExportSubtractBackground = false;
+  if (name.empty()) return false;
+  if (!ReadSettingsFile(SettingsPath(name), mSettings)) return false;
+  mName = std::string(name);
+  return true;
+}
+
+bool Group::WriteGroupSettings() const {
+  if (mName.empty()) return true;
+  return WriteSettingsFile(SettingsPath(mName), mSettings);
+}
