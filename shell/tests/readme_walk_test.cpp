@@ -413,11 +413,23 @@ TEST_F(ReadmeWalk, TheNineStepsGiveWhatTheReadmeSays) {
     Press(sheet, QStringLiteral("OK"));
     return sheet.result();
   });
+  ASSERT_EQ(CompareCriteria.count, 1);
+  const auto sampleNames = [](const std::vector<int>& samples) {
+    std::vector<std::string> names;
+    for (int s : samples) names.push_back(SampleGrouping.SampleName(s));
+    return names;
+  };
+  EXPECT_EQ(sampleNames(CompareCriteria.entries[0].baseline),
+            (std::vector<std::string>{"demo01 *", "demo07 *"}));
+  EXPECT_EQ(sampleNames(CompareCriteria.entries[0].experiment),
+            (std::vector<std::string>{"demo03 *", "demo09 *"}));
   const std::string compared = platform::JoinPath(Folder(), "demo compare result.xls");
   const std::set<std::string> found = ListedProbeSets(compared, "probe set\t");
   EXPECT_EQ(found, differing) << "the genes planted apart in the brain arrays, and only those";
-  EXPECT_TRUE(Has(lines, MessageBuffer("    %d genes satisfied the comparison filtering criteria",
-                                       static_cast<int>(differing.size()))));
+  const std::string satisfied = MessageBuffer(
+      "%d genes satisfied the comparison filtering criteria", static_cast<int>(differing.size()));
+  EXPECT_TRUE(Has(lines, "    " + satisfied));
+  EXPECT_NE(Step(4).find("\"" + satisfied + "\""), std::string::npos);
 
   // 5. The compared genes through the filter into the gene list file.
   const std::string filtered = platform::JoinPath(Folder(), "demo filtered gene.xls");
@@ -479,9 +491,16 @@ TEST_F(ReadmeWalk, TheNineStepsGiveWhatTheReadmeSays) {
   // View/Export Image writes the picture the README shows.
   ExportImageFormat = kImageFormatBmp;
   prompts.dialogAnswer = [](QDialog& dialog) {
-    Control<QRadioButton>(dialog, ExportImageDialog::kExportToFile)->click();
-    Control<QRadioButton>(dialog, ExportImageDialog::kFormatBmp)->click();
-    return int(QDialog::Accepted);
+    dialog.show();
+    // On their round marks: the rest of a wide button's row is not part of it.
+    for (const int id : {ExportImageDialog::kExportToFile, ExportImageDialog::kFormatBmp}) {
+      auto* radio = Control<QRadioButton>(dialog, id);
+      QTest::mouseClick(radio, Qt::LeftButton, {},
+                        QPoint(radio->height() / 2, radio->height() / 2));
+      EXPECT_TRUE(radio->isChecked());
+    }
+    Press(dialog, QStringLiteral("OK"));
+    return dialog.result();
   };
   ASSERT_TRUE(ChooseMenuItem(frame, MenuItem(frame, "View/Export Image...")));
   const std::string picture = platform::JoinPath(Folder(), "demo filtered gene clustering.bmp");
@@ -536,6 +555,13 @@ TEST_F(ReadmeWalk, TheNineStepsGiveWhatTheReadmeSays) {
   });
   EXPECT_EQ(group.Settings().ARRAY_LIST_FILE, SnpFile("snpgroup.arrays.txt"));
   EXPECT_EQ(SampleGrouping.SampleCount(), 11);
+  // Each normal with its tumour, the other normals and the single tumours alone.
+  ASSERT_EQ(SampleGrouping.GroupCount(), 8);
+  for (int pair = 0; pair < 3; ++pair) {
+    EXPECT_EQ(SampleGrouping.GroupSize(pair), 2);
+    EXPECT_EQ(SampleGrouping.SampleName(SampleGrouping.GroupFirstSample(pair) + 1),
+              "T" + std::to_string(pair));
+  }
   EXPECT_TRUE(RedLines(lines.size()).empty()) << RedLines(lines.size()).front();
 
   // 9. The chromosome view of LOH over all markers.
