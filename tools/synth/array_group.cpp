@@ -27,6 +27,7 @@ constexpr double kPixelSpreadFloor = 8.0;
 constexpr double kLowestBadFactor = 0.25;
 constexpr double kHighestBadFactor = 4.0;
 constexpr std::uint64_t kBadArraySalt = 0xBADA77A1ULL;
+constexpr std::uint64_t kDifferenceSalt = 0xD1FFE12EULL;
 
 BrightnessCurve CurveThrough(double power, double valueAt1000, double offset) {
   return {valueAt1000 / std::pow(1000.0, power), power, offset};
@@ -57,6 +58,34 @@ std::vector<std::pair<int, int>> SpotCells(const BrightSpot& spot, int dimension
   return cells;
 }
 
+bool IsMakerControl(const ChipUnit& unit) {
+  return unit.name.rfind("KORX", 0) == 0;
+}
+
+// The probe sets that differ between kinds of sample, drawn among the expressed ones that
+// are no controls; per probe set its fold on the differing arrays.
+std::vector<double> GroupFolds(const ChipTruth& chip, const ArrayGroupTruth& group,
+                               const ArrayGroupOptions& options) {
+  std::vector<double> folds(chip.units.size(), 1.0);
+  std::vector<int> candidates;
+  for (std::size_t u = 0; u < chip.units.size(); ++u)
+    if (group.present[u] == 'P' && !IsMakerControl(chip.units[u]))
+      candidates.push_back(static_cast<int>(u));
+  Draws draws(options.seed ^ kDifferenceSalt);
+  const std::size_t count = std::min(
+      candidates.size(), static_cast<std::size_t>(std::max(options.differingProbeSets, 0)));
+  // A partial shuffle: the first count candidates are a uniform draw.
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto j =
+        i + static_cast<std::size_t>(draws.Uniform() * static_cast<double>(candidates.size() - i));
+    std::swap(candidates[i], candidates[std::min(j, candidates.size() - 1)]);
+  }
+  for (std::size_t i = 0; i < count; ++i)
+    folds[static_cast<std::size_t>(candidates[i])] =
+        i % 2 == 0 ? options.changeFold : 1.0 / options.changeFold;
+  return folds;
+}
+
 // A cell's truth: its background and the probe signal it carries for its probe set.
 struct CellModel {
   double background = 0.0;
@@ -82,6 +111,13 @@ bool ArrayGroupTruth::Changed(int array, int unit) const {
 double ArrayGroupTruth::Theta(int array, int unit) const {
   const auto u = static_cast<std::size_t>(unit);
   return expression[u] * arrays[static_cast<std::size_t>(array)].fold[u];
+}
+
+std::vector<int> ArrayGroupTruth::DifferingProbeSets() const {
+  std::vector<int> units;
+  for (std::size_t u = 0; u < groupFold.size(); ++u)
+    if (groupFold[u] != 1.0) units.push_back(static_cast<int>(u));
+  return units;
 }
 
 std::vector<double> ArrayGroupTruth::ThetaOfProbeSet(int unit) const {
@@ -149,6 +185,14 @@ ArrayGroupTruth MakeArrayGroup(const ChipTruth& chip, const ArrayGroupOptions& o
         }
   }
 
+  group.groupFold = GroupFolds(chip, group, options);
+  for (int a : options.differingArrays)
+    if (a >= 0 && a < options.arrays) group.differingArrays.push_back(a);
+  std::sort(group.differingArrays.begin(), group.differingArrays.end());
+  group.differingArrays.erase(
+      std::unique(group.differingArrays.begin(), group.differingArrays.end()),
+      group.differingArrays.end());
+
   const std::vector<BrightnessCurve> curves =
       options.curves.empty() ? DefaultCurves() : options.curves;
   group.arrays.resize(static_cast<std::size_t>(std::max(options.arrays, 0)));
@@ -162,6 +206,10 @@ ArrayGroupTruth MakeArrayGroup(const ChipTruth& chip, const ArrayGroupOptions& o
         fold = draws.Uniform() < 0.5 ? options.changeFold : 1.0 / options.changeFold;
       }
     }
+    const bool differing = std::binary_search(group.differingArrays.begin(),
+                                              group.differingArrays.end(), static_cast<int>(a));
+    for (std::size_t u = 0; u < unitCount; ++u)
+      if (group.groupFold[u] != 1.0) array.fold[u] = differing ? group.groupFold[u] : 1.0;
     array.intensities.resize(cellCount);
     array.standardErrors.resize(cellCount);
     const bool bad = static_cast<int>(a) == group.badArray;

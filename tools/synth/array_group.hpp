@@ -71,6 +71,13 @@ struct ArrayGroupOptions {
   int badArray = -1;
   // Spots on arrays of the group; those on arrays the group does not have are ignored.
   std::vector<BrightSpot> spots;
+  // A difference between kinds of sample: this many expressed probe sets (none of the
+  // maker's controls), every other one up and the rest down by changeFold on each array of
+  // differingArrays and unchanged on every other array, whatever change an array drew for
+  // them. They come from a stream of their own: every other number of the group is that
+  // of the group without the difference.
+  int differingProbeSets = 0;
+  std::vector<int> differingArrays;
 };
 
 struct ArrayGroupTruth {
@@ -84,6 +91,12 @@ struct ArrayGroupTruth {
   // of a pair, 1 off the probes and on every cell without a bad array.
   std::vector<double> badFactors;
   std::vector<PlantedSpot> spots;
+  // Per probe set, its fold on the differing arrays: 1 for probe sets that do not differ.
+  std::vector<double> groupFold;
+  std::vector<int> differingArrays;  // in array order
+
+  // The probe sets that differ, in chip order.
+  std::vector<int> DifferingProbeSets() const;
 
   std::size_t CellIndex(int x, int y) const {
     return static_cast<std::size_t>(x) * static_cast<std::size_t>(dimension) +

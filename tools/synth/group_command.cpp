@@ -58,6 +58,9 @@ constexpr const char* kGroupUsage =
     "                    information), '<name>.arrays.txt' (array list), '<name>.genes.txt'\n"
     "                    (gene information), '<name>.files.txt' (data file list) and\n"
     "                    '<name>.theta.txt' (each probe set's planted expression per array)\n"
+    "  --tissue-difference N  with --whole: N probe sets up or down by 3 on every array\n"
+    "                    of the brain samples and unchanged on the others, listed in\n"
+    "                    '<name>.tissue.txt'\n"
     "  --settings-home DIR  with --whole: also write the program's settings of a group\n"
     "                    '<name>' in its home folder DIR, naming these files, and make it\n"
     "                    the group Open Group offers first (the settings files are not\n"
@@ -137,6 +140,9 @@ OptionRefusal TakeOption(GroupArguments& args, std::string_view option, std::str
   } else if (option == "--undated") {
     if (!ParseArrayNumbers(value, whole.undated))
       return "--undated takes array numbers joined by commas";
+  } else if (option == "--tissue-difference") {
+    if (!ParseWhole(value, 1, 999, number)) return "--tissue-difference takes 1 to 999";
+    whole.tissueDifference = static_cast<int>(number);
   } else if (option == "--out") {
     args.out = value;
   } else if (option == "--settings-home") {
@@ -168,6 +174,8 @@ int RunGroupCommand(int argc, char** argv) {
   if (ended) return *ended;
   if (!args.settingsHome.empty() && !args.group.sideFiles)
     return Fail("--settings-home needs --whole");
+  if (args.group.tissueDifference > 0 && !args.group.sideFiles)
+    return Fail("--tissue-difference needs --whole");
 
   std::string error;
   const std::optional<WholeGroupTruth> truth = MakeWholeGroup(args.group, &error);

@@ -21,7 +21,32 @@ namespace synth {
 namespace {
 
 constexpr const char* kTissues[] = {"liver", "brain", "heart"};
+// The tissue whose samples differ from the others'.
+constexpr const char* kDifferingTissue = "brain";
 constexpr std::size_t kEntriesPerLine = 3;
+
+const char* TissueOfSample(std::size_t sample) {
+  return kTissues[sample % std::size(kTissues)];
+}
+
+// The arrays in pairs of replicates, in array order; an odd last array alone.
+std::vector<std::vector<int>> ReplicatePairs(int count) {
+  std::vector<std::vector<int>> samples;
+  for (int a = 0; a < count; a += 2) {
+    samples.push_back({a});
+    if (a + 1 < count) samples.back().push_back(a + 1);
+  }
+  return samples;
+}
+
+std::vector<int> ArraysOfSamplesOf(const std::vector<std::vector<int>>& samples,
+                                   const std::string& tissue) {
+  std::vector<int> arrays;
+  for (std::size_t s = 0; s < samples.size(); ++s)
+    if (tissue == TissueOfSample(s))
+      arrays.insert(arrays.end(), samples[s].begin(), samples[s].end());
+  return arrays;
+}
 
 std::string Numbered(const std::string& stem, int index, int count) {
   char digits[8];
@@ -107,10 +132,7 @@ std::string ArrayListText(const WholeGroupTruth& truth) {
 void MakeSideTruth(WholeGroupTruth& truth, const WholeGroupOptions& options) {
   const int count = static_cast<int>(truth.arrays.size());
   ArrayListTruth& list = truth.arrayList;
-  for (int a = 0; a < count; a += 2) {
-    list.samples.push_back({a});
-    if (a + 1 < count) list.samples.back().push_back(a + 1);
-  }
+  list.samples = ReplicatePairs(count);
   const int samples = static_cast<int>(list.samples.size());
   const int first = (samples + 1) / 2;
   list.groupSizes.push_back(first);
@@ -121,9 +143,9 @@ void MakeSideTruth(WholeGroupTruth& truth, const WholeGroupOptions& options) {
   truth.sampleInfo.columns = {"Tissue", "Treatment", "Age (numeric)", "Scan batch"};
   for (int s = 0; s < samples; ++s)
     for (int array : list.samples[static_cast<std::size_t>(s)]) {
-      std::vector<std::string> values = {kTissues[s % 3], s < first ? "control" : "treated",
-                                         std::to_string(20 + 3 * s),
-                                         array < count / 2 ? "first" : "second"};
+      std::vector<std::string> values = {
+          TissueOfSample(static_cast<std::size_t>(s)), s < first ? "control" : "treated",
+          std::to_string(20 + 3 * s), array < count / 2 ? "first" : "second"};
       // One array without a tissue, so that a column has fewer samples than arrays.
       if (array == count - 1 && count > 2) values[0].clear();
       truth.sampleInfo.values.push_back(std::move(values));
@@ -144,6 +166,20 @@ void MakeSideTruth(WholeGroupTruth& truth, const WholeGroupOptions& options) {
   truth.arrayListFile = truth.name + ".arrays.txt";
   truth.dataFileList = truth.name + ".files.txt";
   truth.thetaFile = truth.name + ".theta.txt";
+  if (!truth.group.differingArrays.empty()) truth.tissueFile = truth.name + ".tissue.txt";
+}
+
+// The tissue difference: the tissue's arrays, then each differing probe set with its fold
+// on them.
+std::string TissueListing(const WholeGroupTruth& truth) {
+  std::string text = std::string(kDifferingTissue) + " arrays";
+  for (int a : truth.group.differingArrays)
+    text += "\t" + truth.arrays[static_cast<std::size_t>(a)].name;
+  text += "\n\nprobe set\tfold\n";
+  for (int u : truth.group.DifferingProbeSets())
+    text += truth.chip.units[static_cast<std::size_t>(u)].name + "\t" +
+            Formatted("%.9g", truth.group.groupFold[static_cast<std::size_t>(u)]) + "\n";
+  return text;
 }
 
 }  // namespace
@@ -155,6 +191,10 @@ std::optional<std::string> AbsoluteFolder(const std::string& folder) {
   std::string path = absolute.lexically_normal().string();
   if (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
+}
+
+std::vector<int> WholeGroupTruth::ArraysOfTissue(const std::string& tissue) const {
+  return ArraysOfSamplesOf(arrayList.samples, tissue);
 }
 
 std::vector<int> WholeGroupTruth::OpenedArrays() const {
@@ -188,6 +228,8 @@ std::optional<WholeGroupTruth> MakeWholeGroup(const WholeGroupOptions& options,
   for (int array : options.undated)
     if (array < 0 || array >= count) return fail("an undated array must be one of the group");
   if (options.group.badArray >= count) return fail("the bad array must be one of the group");
+  if (options.tissueDifference > 0 && !options.sideFiles)
+    return fail("a tissue difference needs the sample information of a whole group");
   std::optional<ChipTruth> chip = MakeChip(options.chip, error);
   if (!chip) return std::nullopt;
 
@@ -195,7 +237,12 @@ std::optional<WholeGroupTruth> MakeWholeGroup(const WholeGroupOptions& options,
   truth.chip = std::move(*chip);
   truth.name = options.name;
   truth.seed = options.group.seed;
-  truth.group = MakeArrayGroup(truth.chip, options.group);
+  ArrayGroupOptions group = options.group;
+  if (options.tissueDifference > 0) {
+    group.differingProbeSets = options.tissueDifference;
+    group.differingArrays = ArraysOfSamplesOf(ReplicatePairs(count), kDifferingTissue);
+  }
+  truth.group = MakeArrayGroup(truth.chip, group);
   truth.curvesFile = options.name + ".curves.txt";
   for (int a = 0; a < count; ++a) {
     GroupArrayFile array;
@@ -288,6 +335,7 @@ bool WriteWholeGroup(const WholeGroupTruth& truth, const std::string& folder,
            WriteGeneInfo(truth.geneInfo, platform::JoinPath(folder, truth.geneInfoFile))))
     return false;
   if (!text(truth.thetaFile, ThetaListing(truth))) return false;
+  if (!truth.tissueFile.empty() && !text(truth.tissueFile, TissueListing(truth))) return false;
   const std::optional<std::string> absoluteFolder = AbsoluteFolder(folder);
   if (!absoluteFolder) {
     if (error != nullptr) *error = "cannot find the absolute path of " + folder;

@@ -42,6 +42,9 @@ struct WholeGroupOptions {
   // The chip description, sample information, array list, gene information, data file
   // list and the listing of the planted expression.
   bool sideFiles = false;
+  // With the side files: this many probe sets up or down on every array of the brain
+  // samples and unchanged on the others, listed in '<name>.tissue.txt'.
+  int tissueDifference = 0;
 };
 
 struct GroupArrayFile {
@@ -82,10 +85,14 @@ struct WholeGroupTruth {
   std::string geneInfoFile;  // expression chips only
   std::string dataFileList;
   std::string thetaFile;
+  std::string tissueFile;  // the tissue difference; empty without one
   SampleInfoTruth sampleInfo;
   ArrayListTruth arrayList;
   GeneInfoTruth geneInfo;
 
+  // The arrays of the samples of the tissue, in array order (the tissue's name may be left
+  // out of an array's sample information; the array still belongs to its sample).
+  std::vector<int> ArraysOfTissue(const std::string& tissue) const;
   // The arrays an open of the group reads, in array order: all but those whose time tag
   // an earlier array has (undated files never repeat each other).
   std::vector<int> OpenedArrays() const;

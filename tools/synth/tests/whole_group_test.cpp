@@ -376,3 +376,94 @@ TEST(SynthWholeGroup, SnpGroupsHaveNoGeneInformationFile) {
   for (const std::string& path : written)
     EXPECT_EQ(path.find(".genes."), std::string::npos) << path;
 }
+
+// The demo's tissue difference: the probe sets listed in the tissue file are expressed
+// and no controls, half up and half down by three on every array of the brain samples
+// (the one whose tissue is left out of the sample information among them) and unchanged
+// elsewhere; every other number of the group is that of the group without it.
+TEST(SynthWholeGroup, TheTissueDifferenceIsPlantedOnTheBrainArraysAndListed) {
+  platform::testing::TempFolder folder;
+  synth::WholeGroupOptions options;
+  options.chip.dimension = 100;
+  options.chip.unitCount = 300;
+  options.chip.chipType = "TissueChip";
+  options.group.arrays = 10;
+  options.group.seed = 11;
+  options.group.badArray = 6;
+  options.name = "demo";
+  options.distinctScanTimes = true;
+  options.sideFiles = true;
+  const auto plain = synth::MakeWholeGroup(options);
+  options.tissueDifference = 24;
+  const auto truth = synth::MakeWholeGroup(options);
+  ASSERT_TRUE(plain.has_value() && truth.has_value());
+  const synth::ArrayGroupTruth& group = truth->group;
+
+  const std::vector<int> brain = truth->ArraysOfTissue("brain");
+  EXPECT_EQ(brain, (std::vector<int>{2, 3, 8, 9}));
+  EXPECT_EQ(group.differingArrays, brain);
+  for (std::size_t a = 0; a < truth->arrays.size(); ++a) {
+    const std::string& tissue = truth->sampleInfo.values[a][0];
+    const bool isBrain = std::count(brain.begin(), brain.end(), static_cast<int>(a)) != 0;
+    EXPECT_TRUE(tissue == "brain" ? isBrain : !isBrain || tissue.empty()) << a;
+  }
+
+  const std::vector<int> differing = group.DifferingProbeSets();
+  ASSERT_EQ(differing.size(), 24u);
+  int up = 0;
+  for (int u : differing) {
+    const auto unit = static_cast<std::size_t>(u);
+    EXPECT_EQ(group.present[unit], 'P');
+    EXPECT_NE(truth->chip.units[unit].name.rfind("KORX", 0), 0u);
+    up += group.groupFold[unit] == 3.0 ? 1 : 0;
+    EXPECT_TRUE(group.groupFold[unit] == 3.0 || group.groupFold[unit] == 1.0 / 3.0);
+    for (std::size_t a = 0; a < group.arrays.size(); ++a) {
+      const bool isBrain = std::count(brain.begin(), brain.end(), static_cast<int>(a)) != 0;
+      EXPECT_EQ(group.Theta(static_cast<int>(a), u),
+                group.expression[unit] * (isBrain ? group.groupFold[unit] : 1.0))
+          << truth->chip.units[unit].name << " on array " << a;
+    }
+  }
+  EXPECT_EQ(up, 12);
+
+  // Cells of the other probe sets are those of the group without the difference.
+  std::vector<char> differs(group.trueIntensity.size(), 0);
+  for (int u : differing)
+    for (const synth::ProbePair& pair :
+         truth->chip.units[static_cast<std::size_t>(u)].blocks[0].pairs) {
+      differs[group.CellIndex(pair.pm.x, pair.pm.y)] = 1;
+      differs[group.CellIndex(pair.mm.x, pair.mm.y)] = 1;
+    }
+  EXPECT_EQ(group.trueIntensity, plain->group.trueIntensity);
+  for (std::size_t a = 0; a < group.arrays.size(); ++a) {
+    std::size_t same = 0;
+    std::size_t other = 0;
+    for (std::size_t i = 0; i < differs.size(); ++i) {
+      if (differs[i] != 0) continue;
+      ++other;
+      same += group.arrays[a].intensities[i] == plain->group.arrays[a].intensities[i] ? 1 : 0;
+    }
+    EXPECT_EQ(same, other) << a;
+  }
+
+  // The listing names the brain arrays, then each probe set with its fold.
+  std::vector<std::string> written;
+  ASSERT_TRUE(synth::WriteWholeGroup(*truth, folder.Path().string(), written));
+  ASSERT_EQ(truth->tissueFile, "demo.tissue.txt");
+  const std::vector<std::string> lines = TextLines(FileText(folder.File(truth->tissueFile)));
+  ASSERT_EQ(lines.size(), 3 + differing.size());
+  EXPECT_EQ(lines[0], "brain arrays\tdemo03\tdemo04\tdemo09\tdemo10");
+  EXPECT_EQ(lines[2], "probe set\tfold");
+  for (std::size_t i = 0; i < differing.size(); ++i) {
+    const auto unit = static_cast<std::size_t>(differing[i]);
+    EXPECT_EQ(lines[3 + i], truth->chip.units[unit].name + "\t" +
+                                (group.groupFold[unit] == 3.0 ? "3" : "0.333333333"));
+  }
+
+  // Only a whole group has tissues.
+  options.sideFiles = false;
+  EXPECT_FALSE(synth::MakeWholeGroup(options).has_value());
+  const auto refused = synth::testing::RunSynth(
+      "group --tissue-difference 5 --out " + folder.Path().string(), folder);
+  EXPECT_EQ(refused.exitCode, 2);
+}
