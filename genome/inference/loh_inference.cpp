@@ -57,10 +57,12 @@ float ClampedRate(double rate) {
   return r;
 }
 
-void LogRates(const char* word, const std::vector<LohGroup>& groups, const CHROMOSOME& chro) {
+// measured: per group, whether some marker counted towards its rate. A rate of no marker
+// is only the floor the models start from, so the line shows it as not available.
+void LogRates(const char* word, const std::vector<bool>& measured, const CHROMOSOME& chro) {
   std::string line = std::string("    ") + word + kLohRateMessage;
-  for (std::size_t g = 0; g < groups.size(); ++g)
-    line += MessageBuffer("%.2f\t", chro.abnormalPrior[g]);
+  for (std::size_t g = 0; g < measured.size(); ++g)
+    line += measured[g] ? MessageBuffer("%.2f\t", chro.abnormalPrior[g]) : "NA\t";
   LogMessage(line);
 }
 
@@ -245,6 +247,7 @@ void CHROMOSOME::FillSameBoundary(const LohRun& run) {
 
 void CHROMOSOME::EstimateLohRates(const LohRun& run) {
   const GENOME_INFO& info = *run.info;
+  std::vector<bool> measured(run.groups.size(), false);
   for (std::size_t g = 0; g < run.groups.size() && g < abnormalPrior.size(); ++g) {
     const LohGroup& group = run.groups[g];
     double rate = 0;
@@ -264,6 +267,7 @@ void CHROMOSOME::EstimateLohRates(const LohRun& run) {
           }
         }
       }
+      measured[g] = counted > 0;
       if (counted > 0) {
         const double fraction = static_cast<double>(lost) / static_cast<double>(counted);
         rate = group.Paired() ? fraction : 1 - (1 - fraction) / run.settings.hetRate;
@@ -271,7 +275,7 @@ void CHROMOSOME::EstimateLohRates(const LohRun& run) {
     }
     abnormalPrior[g] = ClampedRate(rate);
   }
-  LogRates(kEstimatedRateWord, run.groups, *this);
+  LogRates(kEstimatedRateWord, measured, *this);
 }
 
 bool CHROMOSOME::InferLohCall(const LohRun& run) {
@@ -342,6 +346,7 @@ bool CHROMOSOME::InferLohCall(const LohRun& run) {
   }
   if (spacing.Inconsistent() > 0)
     LogMessage(MessageBuffer(kDistanceMissingMessage, spacing.Inconsistent()), 0, kLogRed);
+  std::vector<bool> measured(run.groups.size(), false);
   for (std::size_t g = 0; g < run.groups.size() && g < abnormalPrior.size(); ++g) {
     const LohGroup& group = run.groups[g];
     double sum = 0;
@@ -356,9 +361,10 @@ bool CHROMOSOME::InferLohCall(const LohRun& run) {
         }
       }
     }
+    measured[g] = count > 0;
     abnormalPrior[g] = ClampedRate(count > 0 ? sum / static_cast<double>(count) : 0);
   }
-  LogRates(kInferredRateWord, run.groups, *this);
+  LogRates(kInferredRateWord, measured, *this);
   LogMessage("");
   return true;
 }

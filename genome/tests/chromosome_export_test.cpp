@@ -4,7 +4,10 @@
 
 #include <cerrno>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -80,23 +83,47 @@ TEST_F(ChromosomeExportTest, InferredCopyNumberReadsBackCellForCell) {
     for (int s = 0; s < 4; ++s) ASSERT_EQ(back.inferred.Row(s)[u], mChro.inferred.Row(s)[u]);
 }
 
+// The cells planted by CopyNumberData hold parental states 0 to 7. With the default step of
+// one copy and parent-specific levels (2 first among the fixed levels), the states below two
+// stand for 0 and 1 copies and the states from two on for 2, 3, 4, 5, 6 and 8: the file
+// writes each as that level with two decimals, the first parent under the sample's name and
+// the second under its "(M)" column, and reads back the two states into the low and the
+// high half of the cell's four bytes.
 TEST_F(ChromosomeExportTest, ParentSpecificCopiesReadBackAsTheirStates) {
+  static constexpr std::array<const char*, 8> kLevelText = {"0.00", "1.00", "2.00", "3.00",
+                                                            "4.00", "5.00", "6.00", "8.00"};
   TheGroup().Settings().PARENT_SPECIFIC_COPY = 1;
   CopyNumberData(true);
   mChro.displayInferred = true;
   ASSERT_TRUE(ExportData(mChro, mPath));
   const auto rows = Rows();
-  EXPECT_EQ(rows[1][6], "S1");
-  EXPECT_EQ(rows[1][7], "S1(M)");
-  EXPECT_EQ(rows[1][13], "S4(M)");
+  EXPECT_EQ(rows[0][0], "Data type: Inferred Copy number");
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"Marker", "dbSNP", "Chromosome", "Position (Mb)",
+                                               "Genetic (cM)", "Score", "S1", "S1(M)", "S2",
+                                               "S2(M)", "S3", "S3(M)", "S4", "S4(M)", ""}));
+  ASSERT_EQ(rows.size(), mOrder.size() + 3);
+  int eights = 0;
   for (std::size_t k = 0; k < mOrder.size(); ++k) {
-    float a = 0;
-    float b = 0;
-    mChro.DecodeParentCopies(mChro.inferred.Row(2)[mOrder[k]], &a, &b);
+    const int u = mOrder[k];
     const auto& row = rows[k + 2];
-    EXPECT_EQ(row[10], a == kMissingValueFloat ? "" : MessageBuffer("%.2f", a));
-    EXPECT_EQ(row[11], b == kMissingValueFloat ? "" : MessageBuffer("%.2f", b));
+    ASSERT_EQ(row.size(), 15u) << u;
+    EXPECT_EQ(row[5], "NA") << u;
+    for (int s = 0; s < 4; ++s) {
+      const std::string& first = row[static_cast<std::size_t>(6 + 2 * s)];
+      const std::string& second = row[static_cast<std::size_t>(7 + 2 * s)];
+      if ((u + s) % 23 == 0) {
+        EXPECT_EQ(first, "") << u << " " << s;
+        EXPECT_EQ(second, "") << u << " " << s;
+        continue;
+      }
+      const int a = (u + s) % 5;
+      const int b = a + (u * 3 + s) % 4;
+      EXPECT_EQ(first, kLevelText[static_cast<std::size_t>(a)]) << u << " " << s;
+      EXPECT_EQ(second, kLevelText[static_cast<std::size_t>(b)]) << u << " " << s;
+      eights += b == 7;
+    }
   }
+  EXPECT_GT(eights, 10) << "the level after the skipped 7 is written";
 
   CHROMOSOME back;
   ASSERT_TRUE(back.Allocate(4, kUnits, TablesFor(kChroCopyNumber, true, true)));
@@ -104,16 +131,14 @@ TEST_F(ChromosomeExportTest, ParentSpecificCopiesReadBackAsTheirStates) {
   ASSERT_TRUE(ReadInferredCopyFile(back, mPath));
   for (const int u : mOrder) {
     for (int s = 0; s < 4; ++s) {
-      const float cell = mChro.inferred.Row(s)[u];
-      if (cell == kMissingValueFloat) {
-        EXPECT_EQ(back.inferred.Row(s)[u], kMissingValueFloat);
+      const float cell = back.inferred.Row(s)[u];
+      if ((u + s) % 23 == 0) {
+        EXPECT_EQ(cell, kMissingValueFloat) << u << " " << s;
         continue;
       }
-      int a = 0, b = 0, readA = 0, readB = 0;
-      DecodeParentStates(cell, &a, &b);
-      DecodeParentStates(back.inferred.Row(s)[u], &readA, &readB);
-      ASSERT_EQ(readA, a) << u << " " << s;
-      ASSERT_EQ(readB, b) << u << " " << s;
+      const auto a = static_cast<std::uint32_t>((u + s) % 5);
+      const auto b = a + static_cast<std::uint32_t>((u * 3 + s) % 4);
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(cell), a | (b << 16)) << u << " " << s;
     }
   }
 }

@@ -168,7 +168,8 @@ TEST_F(LohInferenceTest, RatesCountAutosomesAndAnEmptyCountIsFloored) {
   chro->EstimateLohRates(run);
   EXPECT_FLOAT_EQ(chro->abnormalPrior[0], kProbabilityFloor);
   EXPECT_NEAR(chro->abnormalPrior[1], 1 - 0.2 / 0.4, 1e-6);
-  EXPECT_TRUE(log.Contains("    Estimated sample LOH rate: 0.00\t0.50\t", kLogBlack));
+  // The pair counted no marker: its floor is no rate to show.
+  EXPECT_TRUE(log.Contains("    Estimated sample LOH rate: NA\t0.50\t", kLogBlack));
 }
 
 TEST_F(LohInferenceTest, AMaleXShowsNoLossWhereAFemaleXDoes) {

@@ -8,11 +8,13 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "engine/chip/cdf_layout.hpp"
+#include "engine/services/log_channel.hpp"
 #include "genome/chromosome/chromosome.hpp"
 #include "genome/chromosome/chromosome_command.hpp"
 #include "genome/chromosome/chromosome_view_flags.hpp"
@@ -97,6 +99,59 @@ TEST_F(ChromosomeCommandTest, GathersTheStudyAndShowsItAlongTheChromosomes) {
   EXPECT_EQ(frame.LeftView().ViewItem(VIEW_CHROMOSOME), nullptr);
   EXPECT_EQ(frame.RightViews(VIEW_CHROMOSOME), nullptr);
   EXPECT_NE(frame.CurrentViewIndex(), VIEW_CHROMOSOME);
+}
+
+// A gene or SNP list carried over from another group names none of this group's units: a red
+// line says so and the run goes on over every marker, its rates those of a run without the
+// list. A list that names some units keeps only those, without a red line.
+TEST_F(ChromosomeCommandTest, AListThatNamesNoneOfTheUnitsIsSaidInRedAndNotUsed) {
+  const ChromosomeStudy study = ChromosomeStudy::Install(mFolder);
+  CMainFrame& frame = OpenFrame();
+  const int markers = study.group.MarkerCount();
+  const auto placed = [] {
+    std::size_t count = 0;
+    for (const auto& list : genome_info.posList) count += list.size();
+    return static_cast<int>(count);
+  };
+  const auto rateLines = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> rates;
+    for (const std::string& line : lines)
+      if (line.find(" sample LOH rate: ") != std::string::npos) rates.push_back(line);
+    return rates;
+  };
+  std::vector<std::string> lines = Run(frame);
+  ASSERT_EQ(placed(), markers);
+  const std::vector<std::string> unlisted = rateLines(lines);
+  ASSERT_EQ(unlisted.size(), 2u) << "estimated and inferred";
+  for (const std::string& line : unlisted) EXPECT_EQ(line.find("NA"), std::string::npos) << line;
+
+  const std::string foreign = mFolder.Write("foreign.txt", "Probe set\n1001_at\n1002_at\nZK9\n");
+  TheGroup().Settings().GENE_LIST_FILE = foreign;
+  std::size_t before = LogLines().size();
+  lines = Run(frame);
+  const std::string red = MessageBuffer(kForeignGeneListMessage, foreign.c_str());
+  const auto said = std::find(lines.begin(), lines.end(), red);
+  ASSERT_NE(said, lines.end());
+  EXPECT_EQ(LineColour(static_cast<int>(before + static_cast<std::size_t>(said - lines.begin()))),
+            QColor(255, 0, 0));
+  EXPECT_NE(std::find(lines.begin(), said, "    Found 0 genes or SNPs"), said);
+  EXPECT_EQ(lines.back().rfind("Finished in", 0), 0u) << lines.back();
+  EXPECT_EQ(placed(), markers) << "every marker is shown";
+  EXPECT_EQ(rateLines(lines), unlisted);
+  const int tumour = SampleGrouping.FindSample("T0");
+  ASSERT_GE(tumour, 0);
+  int lost = 0;
+  for (int u = 45; u <= 94; ++u) lost += chromosome.lohCodes.Row(tumour)[u] < 0.5f ? 1 : 0;
+  EXPECT_GE(lost, 45) << "the planted loss is found";
+
+  std::string some = "Probe set\n";
+  for (int u = 0; u < 50; ++u) some += study.group.markerNames[static_cast<std::size_t>(u)] + "\n";
+  TheGroup().Settings().GENE_LIST_FILE = mFolder.Write("some.txt", some);
+  before = LogLines().size();
+  lines = Run(frame);
+  EXPECT_EQ(placed(), 50);
+  for (std::size_t i = before; i < LogLines().size(); ++i)
+    EXPECT_NE(LineColour(static_cast<int>(i)), QColor(255, 0, 0)) << LogLines()[i];
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,10 +101,10 @@ class SnpViewTest : public ShellTest {
   std::string Status() const { return mFrame->StatusPaneText(0).toStdString(); }
 };
 
-// Points at their scaled pixels in their calls' colours, and the current array's bars.
-void CheckPicture(SnpView& view) {
+// The given fitted points at their scaled pixels of the image, each in the colour of its
+// array's call at the shown unit.
+void CheckPoints(SnpView& view, const QImage& image, std::span<const RowEffectPair> points) {
   const ScatterLayout& layout = view.PictureLayout();
-  const auto points = SnpBlockData.Points();
   const int arrays = TheGroup().NumArrays();
   ASSERT_EQ(static_cast<int>(points.size()), arrays);
   ASSERT_EQ(static_cast<int>(view.Boxes().size()), arrays);
@@ -112,7 +113,6 @@ void CheckPicture(SnpView& view) {
     lowX = std::min(lowX, p.first), highX = std::max(highX, p.first);
     lowY = std::min(lowY, -p.second), highY = std::max(highY, -p.second);
   }
-  const QImage image = Picture(view);
   const QFontMetrics metrics(ScatterLabelFont(layout.half));
   const int unit = SnpView::ShownUnit();
   int seen = 0;
@@ -137,7 +137,11 @@ void CheckPicture(SnpView& view) {
     EXPECT_EQ(image.pixelColor(x, y), ExpectedCallColour(TheGroup().Array(a).calls[unit])) << a;
   }
   EXPECT_GT(seen, arrays / 2);
+}
 
+// The current array's bars of the loaded unit at the heights its block values give.
+void CheckBars(SnpView& view, const QImage& image) {
+  const ScatterLayout& layout = view.PictureLayout();
   const int w = layout.width, h = layout.height;
   const int bottom = h + h / 4 - 1;
   EXPECT_EQ(image.pixelColor(w / 2, h - 1), QColor(Qt::black)) << "the chart's frame";
@@ -165,6 +169,13 @@ void CheckPicture(SnpView& view) {
   if (array >= 0) {
     EXPECT_GT(bars, SnpBlockData.blockCount);
   }
+}
+
+// Points at their scaled pixels in their calls' colours, and the current array's bars.
+void CheckPicture(SnpView& view) {
+  const QImage image = Picture(view);
+  CheckPoints(view, image, SnpBlockData.Points());
+  CheckBars(view, image);
 }
 
 TEST_F(SnpViewTest, PointsAndBarsOfEverySnpAsEndStepsThroughThem) {
@@ -257,6 +268,49 @@ TEST_F(SnpViewTest, ARefusedSnpDrawsNoPointsOrBarsAndSaysSoOnce) {
             "]");
     QTest::keyClick(&view, Qt::Key_Home);
     ASSERT_TRUE(SnpBlockData.Loaded());
+  }
+}
+
+TEST_F(SnpViewTest, ASnpWhoseFitFailsKeepsThePointsShownBeforeUnderItsOwnCallsAndBars) {
+  SnpView& view = ShowSnpGroup(8);
+  ASSERT_EQ(SnpBlockData.row, 0);
+  const std::vector<RowEffectPair> before(SnpBlockData.Points().begin(),
+                                          SnpBlockData.Points().end());
+  ASSERT_EQ(static_cast<int>(before.size()), TheGroup().NumArrays());
+  CheckPoints(view, Picture(view), before);
+  std::vector<QPoint> centres;
+  for (const ScatterBox& box : view.Boxes()) centres.emplace_back(box.CentreX(), box.CentreY());
+
+  // Unit 1: every perfect match equal to its mismatch, so every contrast is one half and the
+  // fit has nothing to place; its calls differ from unit 0's in every array.
+  for (int a = 0; a < TheGroup().NumArrays(); ++a) {
+    ArraySlot& slot = TheGroup().Array(a);
+    for (const auto& pair : Layout.Positions(1))
+      slot.intensities[Layout.CellIndex(pair[1].x, pair[1].y)] =
+          slot.intensities[Layout.CellIndex(pair[0].x, pair[0].y)];
+    slot.calls[1] = static_cast<char>((slot.calls[0] + 1) % 4);
+  }
+  QTest::keyClick(&view, Qt::Key_End);
+  ASSERT_EQ(SnpBlockData.row, 1);
+  ASSERT_TRUE(SnpBlockData.Loaded());
+  EXPECT_TRUE(SnpBlockData.Points().empty()) << "the fit failed";
+  for (int paint = 0; paint < 2; ++paint) {
+    view.Canvas()->repaint();
+    const QImage image = Picture(view);
+    ASSERT_EQ(view.Boxes().size(), centres.size());
+    for (std::size_t a = 0; a < centres.size(); ++a)
+      EXPECT_EQ(QPoint(view.Boxes()[a].CentreX(), view.Boxes()[a].CentreY()), centres[a]) << a;
+    CheckPoints(view, image, before);
+    CheckBars(view, image);
+  }
+  // The kept point of array 0 names its call at this SNP.
+  if (FindScatterBox(view.Boxes(), 0, centres[0].x(), centres[0].y()) == 0) {
+    EXPECT_EQ(
+        view.StatusText(centres[0]),
+        "[Unit " + std::string(Layout.units[1].Name()) + "] [" + TheGroup().Array(0).name +
+            "] [SNP call: " +
+            std::string(kSnpCallNames[static_cast<std::size_t>(TheGroup().Array(0).calls[1])]) +
+            "]");
   }
 }
 

@@ -43,10 +43,11 @@ std::string PedigreeArrayListText(const PedigreeTruth& truth) {
 std::string PedigreeSampleInfoText(const PedigreeTruth& truth) {
   TextOut out;
   out << "Array\tName\tPloidy(numeric)\tGender\n";
+  // The name column stays empty: a name there would rename the array, and the pedigree
+  // file and the array list find the arrays by the names of the data.
   for (const PedigreePerson& person : truth.persons)
     if (!person.array.empty())
-      out << person.array << "\tPerson " << person.id << "\t2\t"
-          << (person.sex == kMale ? "Male" : "Female") << '\n';
+      out << person.array << "\t\t2\t" << (person.sex == kMale ? "Male" : "Female") << '\n';
   return out.Text();
 }
 

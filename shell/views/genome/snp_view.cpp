@@ -64,9 +64,13 @@ void SnpView::LoadShownUnit(bool force) {
   if (!force && unit == SnpBlockData.row) return;
   TheGroup().Settings().CUR_UNIT = unit;
   std::vector<ScatterPoint>& points = EditPoints();
+  // A refused SNP has said why and shows no points. A SNP whose fit fails (its contrasts
+  // place no array apart from another) has nothing to place: the points shown before stay,
+  // coloured by this SNP's calls, under this SNP's bars.
+  const bool filled = UnitCount() > 0 && SnpBlockData.FillBlocks(unit);
+  if (filled && !SnpBlockData.FitBlocks()) return;
   points.clear();
-  // A refused SNP or a failed fit has said why; the view shows no points then.
-  if (UnitCount() > 0 && SnpBlockData.FillBlocks(unit) && SnpBlockData.FitBlocks())
+  if (filled)
     for (int a = 0; a < static_cast<int>(SnpBlockData.Points().size()); ++a) {
       const RowEffectPair effect = SnpBlockData.Points()[static_cast<std::size_t>(a)];
       ScatterPoint point;

@@ -42,7 +42,8 @@ class SnpView final : public LdaView {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  // Loads, fits and places the shown unit when it is not the one loaded.
+  // Loads, fits and places the shown unit when it is not the one loaded; a unit whose fit
+  // fails keeps the points placed before.
   void LoadShownUnit(bool force);
   void Repaint();
 

@@ -133,6 +133,21 @@ TEST_F(PedigreeStudyFiles, PedigreeFileReadsByItsLayoutWithMissingArraysAndAffec
   EXPECT_GT(untyped, 0);
   EXPECT_GT(unknown, 0);
   EXPECT_EQ(dataArrays.size(), persons.size() - static_cast<std::size_t>(untyped));
+
+  // The array list and the sample information name the arrays as the data and the pedigree
+  // file do, and the sample information renames none (its second column empty), so that
+  // the pedigree file and the array list still find them once it is read.
+  std::set<std::string> listed;
+  for (const std::string& line : TextLines(FileText(File("pedigree.arrays.txt"))))
+    if (line != "Standardize") listed.insert(line);
+  EXPECT_EQ(listed, dataArrays);
+  const std::vector<std::vector<std::string>> info = Rows(File("pedigree.samples.txt"));
+  std::set<std::string> described;
+  for (const auto& row : info) {
+    described.insert(row[0]);
+    EXPECT_EQ(row[1], "") << row[0];
+  }
+  EXPECT_EQ(described, dataArrays);
 }
 
 TEST_F(PedigreeStudyFiles, CallsAndFounderAllelesFollowTheWrittenMeiosesAndHaplotypes) {
