@@ -1,7 +1,9 @@
 // The group's list names each target with the old file kept for it (or none where the
 // target did not exist). It is made and flushed before the first rename, and its removal,
 // after the last rename, is the moment the group is in place: a list found beside files of
-// an ended writer means a group stopped part way, whose old files go back.
+// an ended writer means a group stopped part way, whose old files go back. A list that
+// writer did not finish (empty, or without its last line end) was cut before any file of
+// the group was touched, and only goes.
 #include "platform/replacement_group.hpp"
 
 #include <dirent.h>
@@ -46,27 +48,34 @@ bool RegularFileAt(const std::string& path) {
 int WriteGroupList(const std::string& path, const std::vector<GroupMember>& members) {
   std::string text;
   for (const GroupMember& member : members) text += member.target + "\t" + member.old + "\n";
+  if (const int injected = InjectedWriteFault(WriteStep::kOpen, path)) return injected;
   const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (descriptor < 0) return errno;
   std::string_view rest = text;
-  int error = 0;
+  int error = InjectedWriteFault(WriteStep::kWrite, path);
   while (!rest.empty() && error == 0) {
     const ssize_t count = write(descriptor, rest.data(), rest.size());
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) error = count < 0 ? errno : ENOSPC;
     if (count > 0) rest.remove_prefix(static_cast<std::size_t>(count));
   }
+  if (error == 0) error = InjectedWriteFault(WriteStep::kSync, path);
   if (error == 0 && fsync(descriptor) != 0) error = errno;
   if (close(descriptor) != 0 && error == 0) error = errno;
   if (error != 0) unlink(path.c_str());
   return error;
 }
 
-std::optional<std::vector<GroupMember>> ReadGroupList(const std::string& path) {
+enum class ListState { kRead, kUnfinished, kUnreadable };
+
+// The list's members; kUnfinished for a list its writer did not write to its end.
+ListState ReadGroupList(const std::string& path, std::vector<GroupMember>& members) {
+  members.clear();
   const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-  if (descriptor < 0) return std::nullopt;
+  if (descriptor < 0) return ListState::kUnreadable;
   struct stat info {};
   std::string text;
+  bool whole = false;
   if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
       static_cast<std::size_t>(info.st_size) <= kMaxGroupListBytes) {
     text.resize(static_cast<std::size_t>(info.st_size));
@@ -77,20 +86,20 @@ std::optional<std::vector<GroupMember>> ReadGroupList(const std::string& path) {
       if (count <= 0) break;
       done += static_cast<std::size_t>(count);
     }
-    text.resize(done);
+    whole = done == text.size();
   }
   close(descriptor);
-  if (text.empty() || text.back() != '\n') return std::nullopt;
-  std::vector<GroupMember> members;
+  if (!whole) return ListState::kUnreadable;
+  if (text.empty() || text.back() != '\n') return ListState::kUnfinished;
   std::string_view rest = text;
   while (!rest.empty()) {
     const std::string_view line = rest.substr(0, rest.find('\n'));
     rest.remove_prefix(line.size() + 1);
     const std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos || tab == 0) return std::nullopt;
+    if (tab == std::string_view::npos || tab == 0) return ListState::kUnreadable;
     members.push_back({std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))});
   }
-  return members;
+  return ListState::kRead;
 }
 
 // Every target back as it was: its old file in its place, or no file where there was none.
@@ -106,10 +115,11 @@ void PutBack(const std::vector<GroupMember>& members) {
 // A stopped group's list: its old files go back, then the list goes. A list that cannot be
 // read is left for a person to look at rather than guessed from.
 void RollBackStoppedGroup(const std::string& list) {
-  const std::optional<std::vector<GroupMember>> members = ReadGroupList(list);
-  if (!members) return;
-  PutBack(*members);
-  for (const GroupMember& member : *members) (void)SyncFolder(FolderOf(member.target));
+  std::vector<GroupMember> members;
+  const ListState state = ReadGroupList(list, members);
+  if (state == ListState::kUnreadable) return;
+  PutBack(members);
+  for (const GroupMember& member : members) (void)SyncFolder(FolderOf(member.target));
   unlink(list.c_str());
 }
 

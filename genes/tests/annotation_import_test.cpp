@@ -30,6 +30,7 @@
 #include "genes/tests/gene_test_support.hpp"
 #include "platform/path.hpp"
 #include "platform/replacement_group.hpp"
+#include "platform/replacement_names.hpp"
 #include "platform/system_error.hpp"
 #include "platform/write_fault.hpp"
 #include "tools/synth/annotation_data.hpp"
@@ -653,6 +654,14 @@ int FailRename(platform::WriteStep step, const std::string&) {
   return ENOSPC;
 }
 
+// Kills the writer with the group's list made, before a byte of it is written.
+int KillAtGroupList(platform::WriteStep step, const std::string& path) {
+  const auto entry = platform::ParseReplacementName(platform::FileName(path));
+  if (step == platform::WriteStep::kWrite && entry && entry->kind == platform::kGroupListKind)
+    raise(SIGKILL);
+  return 0;
+}
+
 }  // namespace
 
 // The gene information file and its two term tables are one: a rename that fails, or a
@@ -710,6 +719,18 @@ TEST_F(AnnotationImportTest, TheThreeFilesTakeTheirPlacesTogetherThroughAFailure
       EXPECT_EQ(FolderFiles(), before);
     }
   }
+  // A writer killed with its list still empty: the next import in the folder clears it
+  // with the rest of what the killed writer left, and puts all three new files in place.
+  const pid_t child = fork();
+  if (child == 0) {
+    platform::SetWriteFault(KillAtGroupList);
+    _exit(Import(csv, kGeneInfoFileType) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_TRUE(allOld());
+  EXPECT_NE(FolderFiles(), before);
   CapturedLog log;
   ASSERT_TRUE(Import(csv, kGeneInfoFileType));
   for (const std::string& path : outputs) EXPECT_NE(ReadText(path), "old\n") << path;
