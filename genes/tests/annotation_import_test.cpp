@@ -736,3 +736,89 @@ TEST_F(AnnotationImportTest, TheThreeFilesTakeTheirPlacesTogetherThroughAFailure
   for (const std::string& path : outputs) EXPECT_NE(ReadText(path), "old\n") << path;
   EXPECT_EQ(FolderFiles(), before);
 }
+
+// An import killed between the renames of its three files, in a folder no group's open
+// clears: the gene information reader puts the earlier set back before it reads, wherever
+// the file lies, and reads the earlier genes with their earlier tables. Where the set
+// cannot go back (its list spoilt), the reader says in red that the import was cut short
+// and reads nothing, and the earlier files stay beside.
+TEST_F(AnnotationImportTest, TheReaderPutsBackTheSetOfAnImportKilledBetweenItsRenames) {
+  std::vector<synth::AnnotationTerm> goTerms;
+  for (int t = 0; t < 100; ++t)
+    goTerms.push_back({std::to_string(4000000 + t), "term " + std::to_string(t)});
+  const std::vector<std::string> names = Names("zk_", 200);
+  const synth::AnnotationTruth earlier =
+      synth::MakeAnnotation(names, goTerms, synth::AnnotationOptions{.seed = 31});
+  const synth::AnnotationTruth later =
+      synth::MakeAnnotation(names, goTerms, synth::AnnotationOptions{.seed = 32});
+  const std::filesystem::path elsewhere = mFolder.Path() / "elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  const auto entries = [&] {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(elsewhere))
+      found.insert(entry.path().filename().string());
+    return found;
+  };
+  const std::string earlierCsv = (elsewhere / "earlier.csv").string();
+  const std::string laterCsv = (elsewhere / "later.csv").string();
+  ASSERT_TRUE(synth::WriteTextFile(earlierCsv, earlier.text));
+  ASSERT_TRUE(synth::WriteTextFile(laterCsv, later.text));
+  ASSERT_TRUE(Import(earlierCsv, kGeneInfoFileType));
+  const std::string base = AnnotImport.outputPath.substr(0, AnnotImport.outputPath.rfind('.'));
+  const std::vector<std::string> outputs = {AnnotImport.outputPath, base + " Protein Domain.xls",
+                                            base + " Gene Ontology.xls"};
+  std::vector<std::string> earlierBytes;
+  for (const std::string& path : outputs) earlierBytes.push_back(ReadText(path));
+  const std::set<std::string> before = entries();
+  ASSERT_EQ(before.size(), 5U);
+
+  for (const int rename : {1, 2, 3, 0}) {
+    const bool spoilt = rename == 0;
+    SCOPED_TRACE(spoilt ? "list spoilt" : "killed at rename " + std::to_string(rename));
+    sFailingRename = spoilt ? 2 : rename;
+    sRenamesSeen = 0;
+    sKillAtRename = true;
+    const pid_t child = fork();
+    if (child == 0) {
+      platform::SetWriteFault(FailRename);
+      _exit(Import(laterCsv, kGeneInfoFileType) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_NE(entries(), before);
+    if (rename >= 2 || spoilt) {
+      EXPECT_NE(ReadText(outputs[0]), earlierBytes[0]) << "the new file is in place";
+    }
+    for (const std::string& name : entries()) {
+      const auto ours = platform::ParseReplacementName(name);
+      // (written in place: a replacement would clear the folder first)
+      if (spoilt && ours && ours->kind == platform::kGroupListKind)
+        std::ofstream((elsewhere / name).string(), std::ios::trunc) << "not a list\n";
+    }
+
+    CapturedLog log;
+    ScriptedProgress progress;
+    UseProbeSets(names);
+    const bool read = ReadGeneInfoFile(AnnotImport.outputPath, true);
+    if (spoilt) {
+      EXPECT_FALSE(read);
+      EXPECT_TRUE(log.ContainsRed("was cut short while putting it and its term frequency tables"));
+      EXPECT_FALSE(GeneInfo.Loaded());
+      // The earlier gene information file stays beside the new one, for a person to put back.
+      const std::set<std::string> left = entries();
+      EXPECT_TRUE(std::any_of(left.begin(), left.end(), [&](const std::string& name) {
+        const auto ours = platform::ParseReplacementName(name);
+        return ours && ours->kind == platform::kOldFileKind &&
+               ReadText((elsewhere / name).string()) == earlierBytes[0];
+      }));
+      continue;
+    }
+    ASSERT_TRUE(read);
+    EXPECT_EQ(log.CountInColour(kLogRed), 0);
+    EXPECT_EQ(entries(), before);
+    for (std::size_t f = 0; f < outputs.size(); ++f)
+      EXPECT_EQ(ReadText(outputs[f]), earlierBytes[f]) << outputs[f];
+    ExpectGeneRowsAsPlanted(earlier, goTerms);
+  }
+}

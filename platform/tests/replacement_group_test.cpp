@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,51 @@ TEST(CommitTogether, AWriterKilledAtAnyStepLeavesTheOldGroupOrTheNew) {
   // list: four of each); three renames and four flushes of the folder (the list's, then the
   // group's, after the renames) each had their kill.
   EXPECT_EQ(killed, 4 + 4 + 4 + 3 + 4);
+}
+
+// A group a killed writer left part way is told by its list until it is put back; a list
+// spoilt so that it cannot be read stays, with the writer's old files beside it, and still
+// names the group's first file.
+TEST(CommitTogether, AStoppedGroupIsToldUntilItIsPutBack) {
+  for (const bool spoilt : {false, true}) {
+    TempFolder temp;
+    const Group group(temp);
+    const std::string other = temp.File("other.xls");
+    const pid_t child = fork();
+    if (child == 0) {
+      failingStep = WriteStep::kRename;
+      failingCall = 2;
+      callsSeen = 0;
+      killAtFault = true;
+      SetWriteFault(FailAtStep);
+      _exit(group.Replace() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(Content(group.paths[0]), (Bytes{'n', '0'}));
+    for (const std::string& path : group.paths) EXPECT_TRUE(InStoppedGroup(path)) << path;
+    EXPECT_FALSE(InStoppedGroup(other));
+    std::vector<std::string> oldFiles;
+    for (const std::string& entry : FolderEntries(temp.Path())) {
+      // (written in place: a replacement would clear the folder first)
+      if (spoilt && entry.find(".group") != std::string::npos)
+        std::ofstream(temp.Path() / entry, std::ios::trunc) << "?\n";
+      if (entry.find(".old") != std::string::npos) oldFiles.push_back(entry);
+    }
+    ASSERT_EQ(oldFiles.size(), 2U);  // the two files that were there
+    RemoveStaleReplacements(temp.Path().string());
+    if (!spoilt) {
+      EXPECT_EQ(group.State(temp), "old");
+      for (const std::string& path : group.paths) EXPECT_FALSE(InStoppedGroup(path)) << path;
+      continue;
+    }
+    EXPECT_TRUE(InStoppedGroup(group.paths[0]));
+    EXPECT_FALSE(InStoppedGroup(group.paths[2]));  // the spoilt list no longer names it
+    for (const std::string& name : oldFiles) {
+      EXPECT_TRUE(std::filesystem::exists(temp.Path() / name)) << name;
+    }
+  }
 }
 
 }  // namespace
