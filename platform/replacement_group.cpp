@@ -1,7 +1,9 @@
 // The group's list names each target with the old file kept for it (or none where the
 // target did not exist). It is made and flushed before the first rename, and its removal,
 // after the last rename, is the moment the group is in place: a list found beside files of
-// an ended writer means a group stopped part way, whose old files go back.
+// an ended writer means a group stopped part way, whose old files go back. A list that
+// writer did not finish (empty, or without its last line end) was cut before any file of
+// the group was touched, and only goes.
 #include "platform/replacement_group.hpp"
 
 #include <dirent.h>
@@ -9,11 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/path.hpp"
@@ -46,27 +50,34 @@ bool RegularFileAt(const std::string& path) {
 int WriteGroupList(const std::string& path, const std::vector<GroupMember>& members) {
   std::string text;
   for (const GroupMember& member : members) text += member.target + "\t" + member.old + "\n";
+  if (const int injected = InjectedWriteFault(WriteStep::kOpen, path)) return injected;
   const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (descriptor < 0) return errno;
   std::string_view rest = text;
-  int error = 0;
+  int error = InjectedWriteFault(WriteStep::kWrite, path);
   while (!rest.empty() && error == 0) {
     const ssize_t count = write(descriptor, rest.data(), rest.size());
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) error = count < 0 ? errno : ENOSPC;
     if (count > 0) rest.remove_prefix(static_cast<std::size_t>(count));
   }
+  if (error == 0) error = InjectedWriteFault(WriteStep::kSync, path);
   if (error == 0 && fsync(descriptor) != 0) error = errno;
   if (close(descriptor) != 0 && error == 0) error = errno;
   if (error != 0) unlink(path.c_str());
   return error;
 }
 
-std::optional<std::vector<GroupMember>> ReadGroupList(const std::string& path) {
+enum class ListState { kRead, kUnfinished, kUnreadable };
+
+// The list's members; kUnfinished for a list its writer did not write to its end.
+ListState ReadGroupList(const std::string& path, std::vector<GroupMember>& members) {
+  members.clear();
   const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-  if (descriptor < 0) return std::nullopt;
+  if (descriptor < 0) return ListState::kUnreadable;
   struct stat info {};
   std::string text;
+  bool whole = false;
   if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
       static_cast<std::size_t>(info.st_size) <= kMaxGroupListBytes) {
     text.resize(static_cast<std::size_t>(info.st_size));
@@ -77,40 +88,46 @@ std::optional<std::vector<GroupMember>> ReadGroupList(const std::string& path) {
       if (count <= 0) break;
       done += static_cast<std::size_t>(count);
     }
-    text.resize(done);
+    whole = done == text.size();
   }
   close(descriptor);
-  if (text.empty() || text.back() != '\n') return std::nullopt;
-  std::vector<GroupMember> members;
+  if (!whole) return ListState::kUnreadable;
+  if (text.empty() || text.back() != '\n') return ListState::kUnfinished;
   std::string_view rest = text;
   while (!rest.empty()) {
     const std::string_view line = rest.substr(0, rest.find('\n'));
     rest.remove_prefix(line.size() + 1);
     const std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos || tab == 0) return std::nullopt;
+    if (tab == std::string_view::npos || tab == 0) return ListState::kUnreadable;
     members.push_back({std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))});
   }
-  return members;
+  return ListState::kRead;
 }
 
 // Every target back as it was: its old file in its place, or no file where there was none.
-void PutBack(const std::vector<GroupMember>& members) {
+// False when one could not be put back.
+bool PutBack(const std::vector<GroupMember>& members) {
+  bool back = true;
   for (const GroupMember& member : members) {
-    if (member.old.empty())
-      unlink(member.target.c_str());
-    else if (RegularFileAt(member.old))
-      std::rename(member.old.c_str(), member.target.c_str());
+    if (member.old.empty()) {
+      if (unlink(member.target.c_str()) != 0 && errno != ENOENT) back = false;
+    } else if (RegularFileAt(member.old)) {
+      if (std::rename(member.old.c_str(), member.target.c_str()) != 0) back = false;
+    }
   }
+  return back;
 }
 
 // A stopped group's list: its old files go back, then the list goes. A list that cannot be
-// read is left for a person to look at rather than guessed from.
-void RollBackStoppedGroup(const std::string& list) {
-  const std::optional<std::vector<GroupMember>> members = ReadGroupList(list);
-  if (!members) return;
-  PutBack(*members);
-  for (const GroupMember& member : *members) (void)SyncFolder(FolderOf(member.target));
-  unlink(list.c_str());
+// read is left for a person to look at rather than guessed from, and one whose files could
+// not all go back stays to tell that the group is mixed. True when the list is gone.
+bool RollBackStoppedGroup(const std::string& list) {
+  std::vector<GroupMember> members;
+  const ListState state = ReadGroupList(list, members);
+  if (state == ListState::kUnreadable) return false;
+  const bool back = PutBack(members);
+  for (const GroupMember& member : members) (void)SyncFolder(FolderOf(member.target));
+  return back && unlink(list.c_str()) == 0;
 }
 
 }  // namespace
@@ -154,7 +171,7 @@ bool CommitTogether(std::span<FileReplacement* const> files) {
     for (const GroupMember& member : members)
       if (error == 0) error = SyncFolder(FolderOf(member.target));
   if (error != 0) {
-    PutBack(std::vector<GroupMember>(members.begin(), members.begin() + placed));
+    (void)PutBack(std::vector<GroupMember>(members.begin(), members.begin() + placed));
     for (std::size_t i = placed; i < kept; ++i)
       if (!members[i].old.empty()) unlink(members[i].old.c_str());
     unlink(list.c_str());
@@ -171,17 +188,50 @@ bool CommitTogether(std::span<FileReplacement* const> files) {
 void RemoveStaleReplacements(const std::string& folder) {
   DIR* listing = opendir(folder.c_str());
   if (listing == nullptr) return;
-  std::vector<std::string> lists;
-  std::vector<std::string> leftovers;
+  std::vector<std::pair<std::string, pid_t>> lists;
+  std::vector<std::pair<std::string, pid_t>> leftovers;
   while (const dirent* entry = readdir(listing)) {
     const std::optional<ReplacementEntry> ours = ParseReplacementName(entry->d_name);
     if (!ours || !WriterGone(ours->owner)) continue;
-    (ours->kind == kGroupListKind ? lists : leftovers).push_back(JoinPath(folder, entry->d_name));
+    (ours->kind == kGroupListKind ? lists : leftovers)
+        .emplace_back(JoinPath(folder, entry->d_name), ours->owner);
   }
   closedir(listing);
-  // The stopped groups first: their old files go back before the rest is removed.
-  for (const std::string& list : lists) RollBackStoppedGroup(list);
-  for (const std::string& file : leftovers) unlink(file.c_str());
+  // The stopped groups first: their old files go back before the rest is removed. The
+  // files of a writer whose list stays are kept with it, the old ones among them being
+  // all that is left of what its group replaced.
+  std::vector<pid_t> kept;
+  for (const auto& [list, owner] : lists)
+    if (!RollBackStoppedGroup(list)) kept.push_back(owner);
+  for (const auto& [file, owner] : leftovers)
+    if (std::find(kept.begin(), kept.end(), owner) == kept.end()) unlink(file.c_str());
+}
+
+bool InStoppedGroup(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const std::string target = Absolute(path);
+  const std::string name = FileName(path);
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return false;
+  std::vector<std::string> lists;
+  while (const dirent* entry = readdir(listing)) {
+    const std::optional<ReplacementEntry> ours = ParseReplacementName(entry->d_name);
+    if (ours && ours->kind == kGroupListKind && WriterGone(ours->owner))
+      lists.push_back(entry->d_name);
+  }
+  closedir(listing);
+  std::vector<GroupMember> members;
+  for (const std::string& list : lists) {
+    // A list is named after the group's first file, so one that cannot be read still
+    // tells that file.
+    const ListState state = ReadGroupList(JoinPath(folder, list), members);
+    if (ParseReplacementName(list)->target == name) return true;
+    if (state == ListState::kRead &&
+        std::any_of(members.begin(), members.end(),
+                    [&](const GroupMember& member) { return member.target == target; }))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace platform

@@ -19,7 +19,13 @@ namespace platform {
 
 // Clears from folder what writers that have ended left: the new files they did not put in
 // place, the old files of groups that were put in place whole, and, where a group stopped
-// part way, its old files put back. Files of live writers are kept.
+// part way, its old files put back. Files of live writers are kept, and so are the list
+// and the files of a stopped group that cannot be read or put back whole.
 void RemoveStaleReplacements(const std::string& folder);
+
+// Whether path belongs to a group that a writer which has ended left part way and that is
+// still not put back (its list could not be read, or its old files could not go back):
+// the files of that group may be some new and some old.
+[[nodiscard]] bool InStoppedGroup(const std::string& path);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Test support: a point at which a test makes the writing of files fail, as a full disk, a
 // read-only folder or a killed process would, at the exact step it names. The program never
-// installs one; every step of FileReplacement and OverwritePieces asks it first.
+// installs one; every step of FileReplacement and OverwritePieces, and of the list a group
+// of replacements keeps, asks it first.
 #pragma once
 
 #include <string>

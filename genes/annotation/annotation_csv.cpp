@@ -36,59 +36,61 @@ std::string_view NextMultiValue(std::string_view& pending) {
   return piece;
 }
 
-bool CsvItems::Push(std::string_view item) {
-  if (item.empty()) return true;
-  if (mCount == kMaxCsvItems) return false;
-  mItems[static_cast<std::size_t>(mCount++)] = item;
+bool CsvFields::Push(std::string_view field) {
+  // Empty fields past the bound are the padding some programs give every row.
+  if (mCount == kMaxCsvFields) return field.empty();
+  mFields[static_cast<std::size_t>(mCount++)] = field;
   return true;
 }
 
-CsvItems::Cut CsvItems::Split(std::string_view line) {
+CsvFields::Cut CsvFields::Split(std::string_view line) {
   mCount = 0;
   mUnquoted.clear();
-  if (std::count(line.begin(), line.end(), '"') % 2 != 0) return Cut::kUnbalanced;
-  std::size_t at = 0;
-  for (;;) {
-    // Outside a field: the text up to the quote that opens the next one.
-    const std::size_t open = line.find('"', at);
-    if (!Push(line.substr(at, open == std::string_view::npos ? line.npos : open - at)))
-      return Cut::kTooMany;
-    if (open == std::string_view::npos) return Cut::kDone;
-    // Inside: a quote closes the field unless another follows it.
-    std::size_t close = open + 1;
-    bool doubled = false;
-    for (;; close += 2) {
-      close = line.find('"', close);
-      if (close == std::string_view::npos) return Cut::kUnbalanced;
-      if (close + 1 == line.size() || line[close + 1] != '"') break;
-      doubled = true;
+  const auto blanksFrom = [line](std::size_t at) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    return at;
+  };
+  for (std::size_t at = 0;;) {
+    const std::size_t open = blanksFrom(at);
+    std::string_view field;
+    std::size_t end;  // the comma after the field, or the line's end
+    if (open == line.size() || line[open] != '"') {
+      end = std::min(line.find(',', at), line.size());
+      field = line.substr(at, end - at);
+      if (field.find('"') != std::string_view::npos) return Cut::kStrayQuote;
+    } else {
+      // A quote closes the field unless another follows it.
+      std::size_t close = open + 1;
+      bool doubled = false;
+      for (;; close += 2) {
+        close = line.find('"', close);
+        if (close == std::string_view::npos) return Cut::kUnbalanced;
+        if (close + 1 == line.size() || line[close + 1] != '"') break;
+        doubled = true;
+      }
+      end = blanksFrom(close + 1);
+      if (end != line.size() && line[end] != ',') return Cut::kStrayQuote;
+      field = line.substr(open + 1, close - open - 1);
+      if (doubled) {
+        if (mUnquoted.capacity() < line.size()) mUnquoted.reserve(line.size());
+        const std::size_t start = mUnquoted.size();
+        for (std::size_t i = 0; i < field.size(); ++i) {
+          mUnquoted.push_back(field[i]);
+          if (field[i] == '"') ++i;  // the second quote of the pair
+        }
+        field = std::string_view(mUnquoted).substr(start);
+      }
     }
-    const std::string_view field = line.substr(open + 1, close - open - 1);
-    at = close + 1;
-    if (field.empty()) {
-      const bool betweenCommas =
-          (open == 0 || line[open - 1] == ',') && (at == line.size() || line[at] == ',');
-      if (betweenCommas && !Push(kNoValue)) return Cut::kTooMany;
-      continue;
-    }
-    if (!doubled) {
-      if (!Push(field)) return Cut::kTooMany;
-      continue;
-    }
-    if (mUnquoted.capacity() < line.size()) mUnquoted.reserve(line.size());
-    const std::size_t start = mUnquoted.size();
-    for (std::size_t i = 0; i < field.size(); ++i) {
-      mUnquoted.push_back(field[i]);
-      if (field[i] == '"') ++i;  // the second quote of the pair
-    }
-    if (!Push(std::string_view(mUnquoted).substr(start))) return Cut::kTooMany;
+    if (!Push(field)) return Cut::kTooMany;
+    if (end == line.size()) return Cut::kDone;
+    at = end + 1;
   }
 }
 
 int CsvColumnMap::Known() const {
   std::array<bool, kAnnotationColumns> seen{};
   int known = 0;
-  for (int i = 0; i < items; ++i) {
+  for (int i = 0; i < fields; ++i) {
     const int k = column[static_cast<std::size_t>(i)];
     if (k >= 0 && !seen[static_cast<std::size_t>(k)]) {
       seen[static_cast<std::size_t>(k)] = true;
@@ -99,18 +101,18 @@ int CsvColumnMap::Known() const {
 }
 
 void CsvColumnMap::Map(std::span<const std::string_view> header) {
-  items = static_cast<int>(std::min<std::size_t>(header.size(), kMaxCsvItems));
-  for (int i = 0; i < items; ++i)
+  fields = static_cast<int>(std::min<std::size_t>(header.size(), kMaxCsvFields));
+  for (int i = 0; i < fields; ++i)
     column[static_cast<std::size_t>(i)] = FindAnnotationColumn(header[static_cast<std::size_t>(i)]);
 }
 
-void AnnotationValues::Take(std::span<const std::string_view> items, const CsvColumnMap& map) {
-  const std::size_t count = std::min(items.size(), static_cast<std::size_t>(map.items));
+void AnnotationValues::Take(std::span<const std::string_view> fields, const CsvColumnMap& map) {
+  const std::size_t count = std::min(fields.size(), static_cast<std::size_t>(map.fields));
   for (std::size_t i = 0; i < count; ++i) {
     const int k = map.column[i];
     if (k < 0) continue;
     std::string& value = mValues[static_cast<std::size_t>(k)];
-    value.assign(items[i]);
+    value.assign(fields[i]);
     if (value.find(kNoValue) != std::string::npos) ReplaceAll(value, kNoValue, {});
   }
 }

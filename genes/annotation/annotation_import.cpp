@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <span>
 
 #include "engine/base/text_helpers.hpp"
 #include "engine/services/job_progress.hpp"
@@ -33,9 +34,6 @@ void GeneInfoRowTexts::Clear() {
 
 namespace {
 
-// The text between a line's first and second `","`: the second quoted field of a line.
-constexpr std::string_view kFieldBreak = "\",\"";
-
 bool LogRed(const std::string& text) {
   LogMessage(text, 0, kLogRed);
   return false;
@@ -45,18 +43,31 @@ bool WriteFailed(const std::string& path, const platform::FileReplacement& file)
   return LogWriteFailure(MessageBuffer(kWriteInfoFileFailedMessage, path.c_str()), file.Error());
 }
 
-// A line the reader could not take whole or could not cut into items; false after a
+// A line the reader could not take whole or could not cut into fields; false after a
 // red line naming it.
-bool LineRefused(platform::LineStatus status, CsvItems::Cut cut, long long number,
+bool LineRefused(platform::LineStatus status, CsvFields::Cut cut, long long number,
                  const std::string& path) {
   if (status == platform::LineStatus::kError)
     return LogRed(MessageBuffer(kReadAnnotationCsvFailedMessage, path.c_str()));
   if (status == platform::LineStatus::kCut)
     return LogRed(
         MessageBuffer(kCsvLineTooLongMessage, number, path.c_str(), kAnnotationLineLength));
-  if (cut == CsvItems::Cut::kTooMany)
-    return LogRed(MessageBuffer(kCsvLineTooManyItemsMessage, number, path.c_str(), kMaxCsvItems));
-  return LogRed(MessageBuffer(kCsvLineUnbalancedQuotesMessage, number, path.c_str()));
+  switch (cut) {
+    case CsvFields::Cut::kTooMany:
+      return LogRed(
+          MessageBuffer(kCsvLineTooManyFieldsMessage, number, path.c_str(), kMaxCsvFields));
+    case CsvFields::Cut::kStrayQuote:
+      return LogRed(MessageBuffer(kCsvLineStrayQuoteMessage, number, path.c_str()));
+    default:
+      return LogRed(MessageBuffer(kCsvLineUnbalancedQuotesMessage, number, path.c_str()));
+  }
+}
+
+// The first field beyond the header's columns that holds text (1 the first field), or 0.
+int FilledBeyondHeader(std::span<const std::string_view> fields, int headerFields) {
+  for (std::size_t i = static_cast<std::size_t>(headerFields); i < fields.size(); ++i)
+    if (!fields[i].empty()) return static_cast<int>(i) + 1;
+  return 0;
 }
 
 void WriteHeader(const ANNOT_IMPORT& record, std::ostream& out) {
@@ -100,13 +111,14 @@ bool ReadCsvHeader(ANNOT_IMPORT& record) {
   } else {
     return false;
   }
+  // The chip type is the second field of the first data row; a row of fewer than three
+  // fields is no row of the array maker's.
   if (lines.Next(line) == platform::LineStatus::kEnd) return false;
-  const std::size_t first = line.find(kFieldBreak);
-  if (first == std::string_view::npos) return false;
-  const std::size_t from = first + kFieldBreak.size();
-  const std::size_t second = line.find(kFieldBreak, from);
-  if (second == std::string_view::npos) return false;
-  record.chipType.assign(line.substr(from, second - from));
+  CsvFields fields;
+  if (fields.Split(line) != CsvFields::Cut::kDone || fields.Fields().size() < 3 ||
+      fields.Fields()[1].empty())
+    return false;
+  record.chipType.assign(fields.Fields()[1]);
   record.folder = platform::ParentFolder(record.csvPath);
   return true;
 }
@@ -169,30 +181,33 @@ bool ParseAnnotationCsv(ANNOT_IMPORT& record, platform::FileReplacement& file) {
   if (geneInfo) WriteGeneInfoRow(record, out);
 
   std::string_view line;
-  CsvItems items;
+  CsvFields fields;
   platform::LineStatus status = lines.Next(line);
   if (status == platform::LineStatus::kError || status == platform::LineStatus::kCut)
-    return LineRefused(status, CsvItems::Cut::kDone, 1, record.csvPath);
-  // A byte-order mark before the first quote would be one more item, and every column of
-  // the map would point one place off.
+    return LineRefused(status, CsvFields::Cut::kDone, 1, record.csvPath);
+  // A byte-order mark before the first quote is no part of the first column name.
   line = WithoutByteOrderMark(line);
   if (!line.empty() && line.front() != '"')
     return LogRed("    The file header '" + std::string(line) + kHeaderNotQuotedMessage);
-  CsvItems::Cut cut = items.Split(line);
-  if (cut == CsvItems::Cut::kTooMany)
+  CsvFields::Cut cut = fields.Split(line);
+  if (cut == CsvFields::Cut::kTooMany)
     return LogRed("    The file header '" + std::string(line) + kHeaderTooManyColumnsMessage);
-  if (cut == CsvItems::Cut::kUnbalanced) return LineRefused(status, cut, 1, record.csvPath);
-  record.map.Map(items.Items());
+  if (cut != CsvFields::Cut::kDone) return LineRefused(status, cut, 1, record.csvPath);
+  record.map.Map(fields.Fields());
   if (record.map.Known() < kAnnotationColumns)
     return LogRed("    The file header '" + std::string(line) + kHeaderMissingColumnsMessage);
 
   int count = 0;
   while ((status = lines.Next(line)) != platform::LineStatus::kEnd) {
-    cut = status == platform::LineStatus::kWhole ? items.Split(line) : CsvItems::Cut::kDone;
-    if (status != platform::LineStatus::kWhole || cut != CsvItems::Cut::kDone)
-      return LineRefused(status, cut, static_cast<long long>(lines.LineNumber()), record.csvPath);
+    const auto number = static_cast<long long>(lines.LineNumber());
+    cut = status == platform::LineStatus::kWhole ? fields.Split(line) : CsvFields::Cut::kDone;
+    if (status != platform::LineStatus::kWhole || cut != CsvFields::Cut::kDone)
+      return LineRefused(status, cut, number, record.csvPath);
+    if (const int beyond = FilledBeyondHeader(fields.Fields(), record.map.fields))
+      return LogRed(MessageBuffer(kCsvLineBeyondHeaderMessage, number, record.csvPath.c_str(),
+                                  beyond, record.map.fields));
     record.values.Clear();
-    record.values.Take(items.Items(), record.map);
+    record.values.Take(fields.Fields(), record.map);
     if (geneInfo) {
       if (!FillGeneInfoRow(record)) return LogRed(kCsvParseErrorMessage);
       WriteGeneInfoRow(record, out);

@@ -42,18 +42,26 @@ inline constexpr const char* kHeaderTooManyColumnsMessage = "' has too many colu
 inline constexpr const char* kHeaderMissingColumnsMessage =
     "' does not contain some needed columns; please update to the latest Zelko. For SNP "
     "arrays, do not use this function but see Zelko manual";
-// Our own: a header that does not open with a quoted field (a file saved without quotes
-// around its fields), whose items the column map cannot follow.
+// Our own: a header that does not open with a quoted field (a file saved with its
+// column names bare), which is not a file of the array maker's.
 inline constexpr const char* kHeaderNotQuotedMessage =
     "' does not begin with a double-quoted column name; the annotation CSV file must have "
-    "every field in double quotes";
+    "its column names in double quotes";
 inline constexpr const char* kCsvParseErrorMessage = "    Error in parsing CSV file";
 inline constexpr const char* kCsvLineTooLongMessage =
     "    Line %lld of '%s' is longer than %zu characters";
-inline constexpr const char* kCsvLineTooManyItemsMessage =
-    "    Line %lld of '%s' has more than %d quoted fields and separators";
+inline constexpr const char* kCsvLineTooManyFieldsMessage =
+    "    Line %lld of '%s' has text in more than %d fields";
 inline constexpr const char* kCsvLineUnbalancedQuotesMessage =
     "    Line %lld of '%s' has unbalanced double quotes";
+inline constexpr const char* kCsvLineStrayQuoteMessage =
+    "    Line %lld of '%s' has a double quote inside a field that does not begin with one, or "
+    "text after the closing quote of a field";
+// A line with more filled fields than the header has columns: a comma inside a field
+// without quotes, and which field it split cannot be told.
+inline constexpr const char* kCsvLineBeyondHeaderMessage =
+    "    Line %lld of '%s' has text in its field %d, beyond the %d columns of the header; its "
+    "fields cannot be matched with the columns";
 inline constexpr const char* kGraphAllocationMessage = "  Error: Allocating GO_GRAPH failed";
 inline constexpr const char* kTermSetAllocationMessage = "  Error: Allocating TERM_SET failed";
 inline constexpr const char* kNoGraphMessage = "  Do not use Gene Ontology structure information\n";
@@ -109,7 +117,7 @@ struct ANNOT_IMPORT {
 extern ANNOT_IMPORT AnnotImport;
 
 // Reads the chosen CSV file's kind (annotation or ortholog, from its first line), its
-// chip type (the second quoted field of the next line) and its folder. False when it
+// chip type (the second field of the next line) and its folder. False when it
 // can't be read or is neither kind.
 bool ReadCsvHeader(ANNOT_IMPORT& record);
 // The output path for the record's type: "<chip type> gene info.xls", "<chip type> genome

@@ -23,9 +23,12 @@
 #include "genes/info/gene_lines.hpp"
 #include "genes/info/term_analysis.hpp"
 #include "platform/byte_reader.hpp"
+#include "platform/folder_sync_batch.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/parallel_tasks.hpp"
 #include "platform/path.hpp"
+#include "platform/replacement_group.hpp"
+#include "platform/replacement_names.hpp"
 
 INFO GeneInfo;
 std::array<TERM_TABLE, kMaxTermColumns> TermTables;
@@ -250,6 +253,14 @@ bool ReadGeneInfoFile(const std::string& path, bool rebuild) {
   if (rebuild) {
     ClearGeneInfo();
     for (TERM_TABLE& table : TermTables) table.Clear();
+  }
+  // The file and its term tables are put in place together: where an import was killed
+  // between their renames, the earlier set goes back before anything is read, in whatever
+  // folder the file lies; a set that cannot go back is refused.
+  platform::RemoveStaleReplacementsForThread(platform::FolderOf(path));
+  if (platform::InStoppedGroup(path)) {
+    LogMessage(MessageBuffer(kGeneInfoImportCutShortMessage, path.c_str()), 0, kLogRed);
+    return false;
   }
   // A rebuild makes room for the genes while the file is read.
   bool genesAllocated = !rebuild;

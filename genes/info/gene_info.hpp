@@ -46,6 +46,12 @@ inline constexpr const char* kTooManyGeneTermsMessage =
     "    Error: number of annotation terms per gene exceeds limit";
 inline constexpr const char* kNothingToMergeMessage =
     "  No gene information is loaded to add the file to; read a gene information file first";
+// An annotation import cut short while putting the file and its term tables in place,
+// whose old files could not be put back.
+inline constexpr const char* kGeneInfoImportCutShortMessage =
+    "  The annotation import that wrote the gene information file '%s' was cut short while "
+    "putting it and its term frequency tables in place, and the earlier files could not be "
+    "put back; make the gene information file again";
 
 // Where one gene's term indices of one column lie in the column's index pool.
 struct TermSpan {

@@ -24,11 +24,13 @@
 #include "engine/testing/scripted_progress.hpp"
 #include "genes/annotation/annotation_import.hpp"
 #include "genes/annotation/chromosomal_location.hpp"
+#include "genes/annotation/genome_rows.hpp"
 #include "genes/annotation/go_graph.hpp"
 #include "genes/annotation/ortholog_pairs.hpp"
 #include "genes/tests/gene_test_support.hpp"
 #include "platform/path.hpp"
 #include "platform/replacement_group.hpp"
+#include "platform/replacement_names.hpp"
 #include "platform/system_error.hpp"
 #include "platform/write_fault.hpp"
 #include "tools/synth/annotation_data.hpp"
@@ -103,6 +105,65 @@ class AnnotationImportTest : public GeneInfoFixture {
     if (!ReadCsvHeader(AnnotImport)) return false;
     MakeInfoFileName(AnnotImport);
     return MakeInformationFile(AnnotImport);
+  }
+  // The gene information file of an import without an ontology, row by row and field by
+  // field against the truth, and as the gene information reader reads it.
+  static void ExpectGeneRowsAsPlanted(const synth::AnnotationTruth& truth,
+                                      const std::vector<synth::AnnotationTerm>& goTerms) {
+    // The rows hold the descriptions with their quotes; the gene information reader
+    // blanks a description's quotes.
+    const std::vector<std::string> rows = Split(ReadText(AnnotImport.outputPath), '\n');
+    ASSERT_EQ(rows.size(), truth.probeSets.size() + 1);
+    std::vector<std::string> names;
+    for (const synth::AnnotationProbeSet& ps : truth.probeSets) names.push_back(ps.probeSet);
+    UseProbeSets(names);
+    ASSERT_TRUE(ReadGeneInfoFile(AnnotImport.outputPath, true));
+    for (std::size_t u = 0; u < names.size(); ++u) {
+      const synth::AnnotationProbeSet& ps = truth.probeSets[u];
+      const std::vector<std::string> fields = Split(rows[u + 1], '\t');
+      ASSERT_EQ(fields.size(), 9U) << rows[u + 1];  // and the tab that ends the row
+      EXPECT_EQ(fields[0], ps.probeSet) << u;
+      EXPECT_EQ(fields[1], ps.identifier) << u;
+      EXPECT_EQ(fields[2], ps.locusLink) << u;
+      EXPECT_EQ(fields[3], ps.name) << u;
+      EXPECT_EQ(fields[6], ps.pathway) << u;
+      EXPECT_EQ(fields[7], ps.chromosome) << u;
+      EXPECT_EQ(fields[8], ps.description) << u;
+      std::string description = ps.description;
+      std::replace(description.begin(), description.end(), '"', ' ');
+      const int unit = static_cast<int>(u);
+      const GENE_INFO& gene = Gene(unit);
+      EXPECT_EQ(gene.Identifier, ps.identifier) << u;
+      EXPECT_EQ(gene.LocusLink, ps.locusLink) << u;
+      EXPECT_EQ(gene.Name, ps.name.empty() ? description : ps.name) << u;
+      EXPECT_EQ(gene.Description, description) << u;
+      EXPECT_EQ(gene.termText[2], ps.pathway) << u;
+      EXPECT_EQ(gene.termText[3], ps.chromosome) << u;
+      // Without an ontology every term named is selected: fewer than the selection keeps.
+      std::set<int> plantedGo;
+      for (const int term : ps.goTerms)
+        plantedGo.insert(std::stoi(goTerms[static_cast<std::size_t>(term)].idText));
+      std::set<int> readGo;
+      for (const std::int16_t index : GeneInfo.TermIndices(unit, 0))
+        readGo.insert(TermTables[0].NumericId(index));
+      EXPECT_EQ(readGo, plantedGo) << u;
+      std::set<int> plantedDomains;
+      for (const int domain : ps.domains)
+        plantedDomains.insert(std::stoi(truth.domains[static_cast<std::size_t>(domain)].idText));
+      std::set<int> readDomains;
+      for (const std::int16_t index : GeneInfo.TermIndices(unit, 1))
+        readDomains.insert(TermTables[1].NumericId(index));
+      EXPECT_EQ(readDomains, plantedDomains) << u;
+    }
+  }
+  // The genome information file: one row for each alignment of each probe set, in order.
+  static void ExpectGenomeRowsAsPlanted(const synth::AnnotationTruth& truth) {
+    std::string expected = kGenomeInfoHeader;
+    for (const synth::AnnotationProbeSet& ps : truth.probeSets)
+      for (const synth::GenomeAlignment& a : ps.alignments)
+        expected += ps.probeSet + "\tchr" + a.chromosome + "\t" + std::to_string(a.start) + "\t" +
+                    std::to_string(a.end) + "\t" + a.strand + "\n";
+    EXPECT_EQ(ReadText(AnnotImport.outputPath), expected);
   }
   std::set<std::string> FolderFiles() const {
     std::set<std::string> names;
@@ -227,45 +288,83 @@ TEST_F(AnnotationImportTest, SpreadsheetSavedFilesReadBackFieldByField) {
     EXPECT_EQ(log.CountInColour(kLogRed), 0);
     EXPECT_TRUE(log.Contains("    Found annotation information for 400 probe sets", kLogBlack));
     EXPECT_EQ(AnnotImport.chipType, truth.chipType);
-    // The rows hold the descriptions with their quotes; the gene information reader
-    // blanks a description's quotes.
-    const std::vector<std::string> rows = Split(ReadText(AnnotImport.outputPath), '\n');
-    ASSERT_EQ(rows.size(), names.size() + 1);
-    UseProbeSets(names);
-    ASSERT_TRUE(ReadGeneInfoFile(AnnotImport.outputPath, true));
-    for (std::size_t u = 0; u < names.size(); ++u) {
-      const synth::AnnotationProbeSet& ps = truth.probeSets[u];
-      const std::vector<std::string> fields = Split(rows[u + 1], '\t');
-      ASSERT_EQ(fields.size(), 9U) << rows[u + 1];  // and the tab that ends the row
-      EXPECT_EQ(fields[0], ps.probeSet) << u;
-      EXPECT_EQ(fields[8], ps.description) << u;
-      std::string description = ps.description;
-      std::replace(description.begin(), description.end(), '"', ' ');
-      const int unit = static_cast<int>(u);
-      const GENE_INFO& gene = Gene(unit);
-      EXPECT_EQ(gene.Identifier, ps.identifier) << u;
-      EXPECT_EQ(gene.LocusLink, ps.locusLink) << u;
-      EXPECT_EQ(gene.Name, ps.name.empty() ? description : ps.name) << u;
-      EXPECT_EQ(gene.Description, description) << u;
-      EXPECT_EQ(gene.termText[2], ps.pathway) << u;
-      EXPECT_EQ(gene.termText[3], ps.chromosome) << u;
-      // Without an ontology every term named is selected: fewer than the selection keeps.
-      std::set<int> plantedGo;
-      for (const int term : ps.goTerms)
-        plantedGo.insert(std::stoi(goTerms[static_cast<std::size_t>(term)].idText));
-      std::set<int> readGo;
-      for (const std::int16_t index : GeneInfo.TermIndices(unit, 0))
-        readGo.insert(TermTables[0].NumericId(index));
-      EXPECT_EQ(readGo, plantedGo) << u;
-      std::set<int> plantedDomains;
-      for (const int domain : ps.domains)
-        plantedDomains.insert(std::stoi(truth.domains[static_cast<std::size_t>(domain)].idText));
-      std::set<int> readDomains;
-      for (const std::int16_t index : GeneInfo.TermIndices(unit, 1))
-        readDomains.insert(TermTables[1].NumericId(index));
-      EXPECT_EQ(readDomains, plantedDomains) << u;
+    ExpectGeneRowsAsPlanted(truth, goTerms);
+  }
+}
+
+// Files saved by spreadsheet programs that quote text cells only: each field of the line
+// in turn left without quotes in every row (an empty cell where it holds "---" in half of
+// them), then all at once; both output files read back field by field as planted, with no
+// red line. Rows that stop short of the header's last columns, or run on past them with
+// empty cells, are read with the header too.
+TEST_F(AnnotationImportTest, FieldsWithoutQuotesReadBackFieldByField) {
+  std::vector<synth::AnnotationTerm> goTerms;
+  for (int t = 0; t < 200; ++t)
+    goTerms.push_back({std::to_string(3000000 + 7 * t), "term " + std::to_string(t)});
+  const std::vector<std::string> names = Names("zk_", 300);
+  const synth::AnnotationOptions plain{.seed = 29, .maxGoTerms = 4, .emptyShare = 10};
+  const std::size_t places = synth::MakeAnnotation(names, goTerms, plain).header.size();
+  ASSERT_GE(places, static_cast<std::size_t>(kAnnotationColumns) + 2);
+  std::vector<std::vector<int>> bareSets;
+  std::vector<int> all;
+  for (int place = 0; place < static_cast<int>(places); ++place) {
+    bareSets.push_back({place});
+    all.push_back(place);
+  }
+  bareSets.push_back(all);
+  for (const std::vector<int>& bare : bareSets) {
+    synth::AnnotationOptions options = plain;
+    options.bareFields = bare;
+    const synth::AnnotationTruth truth = synth::MakeAnnotation(names, goTerms, options);
+    const std::string column =
+        bare.size() == 1 ? truth.header[static_cast<std::size_t>(bare[0])] : "every column";
+    SCOPED_TRACE(column);
+    // Each column has cells with text written bare (in the names and descriptions, whose
+    // commas keep most quoted, the "---" at least); all but the two never empty, empty ones.
+    EXPECT_GT(truth.bareFilledCells, 5);
+    if (column != "Probe Set ID" && column != "Array Name") {
+      EXPECT_GT(truth.bareEmptyCells, 5);
+    }
+    const std::string csv = WriteFile("bare.csv", truth.text);
+    for (const int type : {kGeneInfoFileType, kGenomeInfoFileType}) {
+      SCOPED_TRACE(type);
+      AnnotImport = ANNOT_IMPORT{};
+      CapturedLog log;
+      ScriptedProgress progress;
+      ASSERT_TRUE(Import(csv, type));
+      EXPECT_EQ(log.CountInColour(kLogRed), 0);
+      EXPECT_EQ(AnnotImport.chipType, truth.chipType);
+      if (type == kGeneInfoFileType)
+        ExpectGeneRowsAsPlanted(truth, goTerms);
+      else
+        ExpectGenomeRowsAsPlanted(truth);
     }
   }
+
+  // Rows cut short after the identifier, and rows padded with empty cells.
+  std::string text = SmallCsv::Header();
+  std::string expected = kGenomeInfoHeader;
+  for (int i = 0; i < 20; ++i) {
+    const std::string probeSet = "ps" + std::to_string(i);
+    if (i % 2 == 0) {
+      text += "\"" + probeSet + "\",ZK_Small,today,ZK" + std::to_string(i) + "\n";
+    } else {
+      std::string row = SmallCsv::Row(probeSet, {{kColumnAlignment, "chr2:10-20 (-)"}});
+      row.pop_back();
+      text += row + ",,,\n";
+      expected += probeSet + "\tchr2\t10\t20\t-\n";
+    }
+  }
+  const std::string csv = WriteFile("short.csv", text);
+  ASSERT_TRUE(Import(csv, kGenomeInfoFileType));
+  EXPECT_EQ(ReadText(AnnotImport.outputPath), expected);
+  ASSERT_TRUE(Import(csv, kGeneInfoFileType));
+  const std::vector<std::string> rows = Split(ReadText(AnnotImport.outputPath), '\n');
+  ASSERT_EQ(rows.size(), 21U);
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(rows[static_cast<std::size_t>(i) + 1],
+              "ps" + std::to_string(i) + "\t" + (i % 2 == 0 ? "ZK" + std::to_string(i) : "") +
+                  "\t\t\t\t\t\t\t\t");
 }
 
 TEST_F(AnnotationImportTest, CommonProbeSetPairsAreThePlantedOnes) {
@@ -310,6 +409,7 @@ TEST_F(AnnotationImportTest, RefusedAndStoppedImportsLeaveTheFilesAsTheyWere) {
   std::string wideHeader = header.substr(0, header.size() - 1);
   for (int i = 0; i < 40; ++i) wideHeader += ",\"Other " + std::to_string(i) + "\"";
   const std::string twoRows = SmallCsv::Row("ps_a") + SmallCsv::Row("ps_b");
+  const std::string row = SmallCsv::Row("ps_x");
   // As a spreadsheet program writes a field that needs no quotes.
   std::string unquotedHeader = header;
   ReplaceAll(unquotedHeader, "\"", {});
@@ -324,6 +424,16 @@ TEST_F(AnnotationImportTest, RefusedAndStoppedImportsLeaveTheFilesAsTheyWere) {
       {"line with more items than the map", header + twoRows + wide + "\n", 0, 0, "Line 4 of '"},
       {"unbalanced quotes", header + twoRows + "\"ps_c\",\"ZK_Small\",\"open\n", 0, 0,
        "has unbalanced double quotes"},
+      {"quote inside a bare field", header + twoRows + "\"ps_c\",ZK_Small,5\" long\n", 0, 0,
+       "/refused.csv' has a double quote inside a field that does not begin"},
+      {"text after a quoted field", header + twoRows + "\"ps_c\",\"ZK_Small\"x,\"y\"\n", 1, 0,
+       "/refused.csv' has a double quote inside a field that does not begin"},
+      {"text beyond the header's columns",
+       header + "\"ps_a\",ZK_Small" + std::string(15, ',') + "\"more\"\n", 1, 0,
+       "/refused.csv' has text in its field 17, beyond the 15 columns of the header"},
+      {"a bare comma splitting a row",
+       header + "\"ps_a\",ZK_Small,a, b" + row.substr(row.find(",\"today\"")), 0, 0,
+       "/refused.csv' has text in its field 16, beyond the 15 columns of the header"},
       {"header over 100 items", wideHeader + "\n" + twoRows, 0, 0, "' has too many columns"},
       {"header without a known column", SmallCsv::Header(kColumnDomain) + twoRows, 0, 0,
        "does not contain some needed columns"},
@@ -444,43 +554,63 @@ TEST_F(AnnotationImportTest, CsvHeaderTellsTheKindAndTheChipType) {
   EXPECT_FALSE(ReadCsvHeader(AnnotImport));
 }
 
-TEST(AnnotationCsvItems, ValuesComeOutAlignedWithTheHeader) {
-  CsvItems items;
+TEST(AnnotationCsvFields, ValuesComeOutAlignedWithTheHeader) {
+  CsvFields fields;
   CsvColumnMap map;
   std::string header = SmallCsv::Header();
   header.pop_back();
-  ASSERT_EQ(items.Split(header), CsvItems::Cut::kDone);
-  map.Map(items.Items());
+  ASSERT_EQ(fields.Split(header), CsvFields::Cut::kDone);
+  map.Map(fields.Fields());
   EXPECT_EQ(map.Known(), kAnnotationColumns);
   AnnotationValues values;
-  // An empty field and "---" are both empty; commas inside a field stay in it.
-  const std::string row =
-      "\"ps1\",\"ZK\",\"\",\"ZK1\",\"a, b\",\"---\",\"\",\"X\",\"\",\"77 /// ---\"";
-  ASSERT_EQ(items.Split(row), CsvItems::Cut::kDone);
-  values.Take(items.Items(), map);
+  // An empty field and "---" are both empty, quoted or bare; commas inside a quoted field
+  // stay in it; a number or a word may stand without quotes.
+  const std::string row = "\"ps1\",ZK,\"\",ZK1,\"a, b\",---,,\"X\", 103 ,\"77 /// ---\"";
+  ASSERT_EQ(fields.Split(row), CsvFields::Cut::kDone);
+  values.Take(fields.Fields(), map);
   EXPECT_EQ(values.Value(kColumnProbeSet), "ps1");
   EXPECT_EQ(values.Value(kColumnIdentifier), "ZK1");
   EXPECT_EQ(values.Value(kColumnDescription), "a, b");
   EXPECT_EQ(values.Value(kColumnName), "");
   EXPECT_EQ(values.Value(kColumnChromosome), "");
   EXPECT_EQ(values.Value(kColumnUniGene), "X");
-  EXPECT_EQ(values.Value(kColumnLocusLink), "");
+  EXPECT_EQ(values.Value(kColumnLocusLink), " 103 ");
   EXPECT_EQ(values.Value(kColumnProcess), "77 /// ");
-  // A doubled quote inside a field is one quote; the items after it stay in place.
-  const std::vector<std::pair<std::string, std::vector<std::string>>> quotes = {
-      {"\"a \"\"quoted\"\" word\",\"b\"", {"a \"quoted\" word", ",", "b"}},
-      {"\"\"\"start\"\" end\",\"\",\"end \"\"x\"\"\"",
-       {"\"start\" end", ",", "---", ",", "end \"x\""}},
-      {"\"\"\"\",\"\"\"\"\"\"", {"\"", ",", "\"\""}},
-      {"\"a,\"\"b\"\",c\",\"d\"", {"a,\"b\",c", ",", "d"}},
+  // Columns the row does not reach are empty.
+  EXPECT_EQ(values.Value(kColumnAlignment), "");
+  // Fields as spreadsheet programs write them: a doubled quote inside a quoted field is
+  // one quote, bare and empty fields count at either end, blanks around quotes are passed.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"\"a \"\"quoted\"\" word\",\"b\"", {"a \"quoted\" word", "b"}},
+      {"\"\"\"start\"\" end\",\"\",\"end \"\"x\"\"\"", {"\"start\" end", "", "end \"x\""}},
+      {"\"\"\"\",\"\"\"\"\"\"", {"\"", "\"\""}},
+      {"\"a,\"\"b\"\",c\",\"d\"", {"a,\"b\",c", "d"}},
+      {",\"b\",", {"", "b", ""}},
+      {"", {""}},
+      {"1,,3", {"1", "", "3"}},
+      {"\"a\" , \"b\",\t\"c\"\t", {"a", "b", "c"}},
+      {" x ,\"y\"", {" x ", "y"}},
   };
-  for (const auto& [line, expected] : quotes) {
-    ASSERT_EQ(items.Split(line), CsvItems::Cut::kDone) << line;
-    EXPECT_EQ(std::vector<std::string>(items.Items().begin(), items.Items().end()), expected)
+  for (const auto& [line, expected] : cases) {
+    ASSERT_EQ(fields.Split(line), CsvFields::Cut::kDone) << line;
+    EXPECT_EQ(std::vector<std::string>(fields.Fields().begin(), fields.Fields().end()), expected)
         << line;
   }
-  for (const char* open : {"\"a\"\"b", "\"a\",\"b\"\"", "\"\"\""})
-    EXPECT_EQ(items.Split(open), CsvItems::Cut::kUnbalanced) << open;
+  const std::vector<std::pair<std::string, CsvFields::Cut>> refused = {
+      {"\"a\"\"b", CsvFields::Cut::kUnbalanced},
+      {"\"a\",\"b\"\"", CsvFields::Cut::kUnbalanced},
+      {"\"\"\"", CsvFields::Cut::kUnbalanced},
+      {"\"a\"b,\"c\"", CsvFields::Cut::kStrayQuote},
+      {"5\" long,\"c\"", CsvFields::Cut::kStrayQuote},
+      {"a,b\"", CsvFields::Cut::kStrayQuote},
+  };
+  for (const auto& [line, cut] : refused) EXPECT_EQ(fields.Split(line), cut) << line;
+  // A line holds at most kMaxCsvFields fields with text; empty ones past them are padding.
+  std::string wide = "a";
+  for (int i = 1; i < kMaxCsvFields; ++i) wide += ",f";
+  ASSERT_EQ(fields.Split(wide + ",,,"), CsvFields::Cut::kDone);
+  EXPECT_EQ(fields.Fields().size(), static_cast<std::size_t>(kMaxCsvFields));
+  EXPECT_EQ(fields.Split(wide + ",,x"), CsvFields::Cut::kTooMany);
   std::string_view pending = "A /// B";
   EXPECT_EQ(NextMultiValue(pending), "A");
   EXPECT_EQ(NextMultiValue(pending), "B");
@@ -522,6 +652,14 @@ int FailRename(platform::WriteStep step, const std::string&) {
   if (step != platform::WriteStep::kRename || ++sRenamesSeen != sFailingRename) return 0;
   if (sKillAtRename) raise(SIGKILL);
   return ENOSPC;
+}
+
+// Kills the writer with the group's list made, before a byte of it is written.
+int KillAtGroupList(platform::WriteStep step, const std::string& path) {
+  const auto entry = platform::ParseReplacementName(platform::FileName(path));
+  if (step == platform::WriteStep::kWrite && entry && entry->kind == platform::kGroupListKind)
+    raise(SIGKILL);
+  return 0;
 }
 
 }  // namespace
@@ -581,8 +719,106 @@ TEST_F(AnnotationImportTest, TheThreeFilesTakeTheirPlacesTogetherThroughAFailure
       EXPECT_EQ(FolderFiles(), before);
     }
   }
+  // A writer killed with its list still empty: the next import in the folder clears it
+  // with the rest of what the killed writer left, and puts all three new files in place.
+  const pid_t child = fork();
+  if (child == 0) {
+    platform::SetWriteFault(KillAtGroupList);
+    _exit(Import(csv, kGeneInfoFileType) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_TRUE(allOld());
+  EXPECT_NE(FolderFiles(), before);
   CapturedLog log;
   ASSERT_TRUE(Import(csv, kGeneInfoFileType));
   for (const std::string& path : outputs) EXPECT_NE(ReadText(path), "old\n") << path;
   EXPECT_EQ(FolderFiles(), before);
+}
+
+// An import killed between the renames of its three files, in a folder no group's open
+// clears: the gene information reader puts the earlier set back before it reads, wherever
+// the file lies, and reads the earlier genes with their earlier tables. Where the set
+// cannot go back (its list spoilt), the reader says in red that the import was cut short
+// and reads nothing, and the earlier files stay beside.
+TEST_F(AnnotationImportTest, TheReaderPutsBackTheSetOfAnImportKilledBetweenItsRenames) {
+  std::vector<synth::AnnotationTerm> goTerms;
+  for (int t = 0; t < 100; ++t)
+    goTerms.push_back({std::to_string(4000000 + t), "term " + std::to_string(t)});
+  const std::vector<std::string> names = Names("zk_", 200);
+  const synth::AnnotationTruth earlier =
+      synth::MakeAnnotation(names, goTerms, synth::AnnotationOptions{.seed = 31});
+  const synth::AnnotationTruth later =
+      synth::MakeAnnotation(names, goTerms, synth::AnnotationOptions{.seed = 32});
+  const std::filesystem::path elsewhere = mFolder.Path() / "elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  const auto entries = [&] {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(elsewhere))
+      found.insert(entry.path().filename().string());
+    return found;
+  };
+  const std::string earlierCsv = (elsewhere / "earlier.csv").string();
+  const std::string laterCsv = (elsewhere / "later.csv").string();
+  ASSERT_TRUE(synth::WriteTextFile(earlierCsv, earlier.text));
+  ASSERT_TRUE(synth::WriteTextFile(laterCsv, later.text));
+  ASSERT_TRUE(Import(earlierCsv, kGeneInfoFileType));
+  const std::string base = AnnotImport.outputPath.substr(0, AnnotImport.outputPath.rfind('.'));
+  const std::vector<std::string> outputs = {AnnotImport.outputPath, base + " Protein Domain.xls",
+                                            base + " Gene Ontology.xls"};
+  std::vector<std::string> earlierBytes;
+  for (const std::string& path : outputs) earlierBytes.push_back(ReadText(path));
+  const std::set<std::string> before = entries();
+  ASSERT_EQ(before.size(), 5U);
+
+  for (const int rename : {1, 2, 3, 0}) {
+    const bool spoilt = rename == 0;
+    SCOPED_TRACE(spoilt ? "list spoilt" : "killed at rename " + std::to_string(rename));
+    sFailingRename = spoilt ? 2 : rename;
+    sRenamesSeen = 0;
+    sKillAtRename = true;
+    const pid_t child = fork();
+    if (child == 0) {
+      platform::SetWriteFault(FailRename);
+      _exit(Import(laterCsv, kGeneInfoFileType) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_NE(entries(), before);
+    if (rename >= 2 || spoilt) {
+      EXPECT_NE(ReadText(outputs[0]), earlierBytes[0]) << "the new file is in place";
+    }
+    for (const std::string& name : entries()) {
+      const auto ours = platform::ParseReplacementName(name);
+      // (written in place: a replacement would clear the folder first)
+      if (spoilt && ours && ours->kind == platform::kGroupListKind)
+        std::ofstream((elsewhere / name).string(), std::ios::trunc) << "not a list\n";
+    }
+
+    CapturedLog log;
+    ScriptedProgress progress;
+    UseProbeSets(names);
+    const bool read = ReadGeneInfoFile(AnnotImport.outputPath, true);
+    if (spoilt) {
+      EXPECT_FALSE(read);
+      EXPECT_TRUE(log.ContainsRed("was cut short while putting it and its term frequency tables"));
+      EXPECT_FALSE(GeneInfo.Loaded());
+      // The earlier gene information file stays beside the new one, for a person to put back.
+      const std::set<std::string> left = entries();
+      EXPECT_TRUE(std::any_of(left.begin(), left.end(), [&](const std::string& name) {
+        const auto ours = platform::ParseReplacementName(name);
+        return ours && ours->kind == platform::kOldFileKind &&
+               ReadText((elsewhere / name).string()) == earlierBytes[0];
+      }));
+      continue;
+    }
+    ASSERT_TRUE(read);
+    EXPECT_EQ(log.CountInColour(kLogRed), 0);
+    EXPECT_EQ(entries(), before);
+    for (std::size_t f = 0; f < outputs.size(); ++f)
+      EXPECT_EQ(ReadText(outputs[f]), earlierBytes[f]) << outputs[f];
+    ExpectGeneRowsAsPlanted(earlier, goTerms);
+  }
 }

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -196,12 +198,13 @@ TEST(CommitTogether, AllFilesTakeTheirPlacesOrNone) {
   }
 }
 
-// A real writer killed at each step of the commit, from flushing the first new file to
-// flushing the folder after the last rename: the next replacement in the folder finds the
-// group whole, old or new, and nothing of the killed writer beside it.
+// A real writer killed at each step of the commit, from making the new files to flushing
+// the folder after the last rename: the next replacement in the folder finds the group
+// whole, old or new, and nothing of the killed writer beside it, also where the writer was
+// killed with its list made and still empty.
 TEST(CommitTogether, AWriterKilledAtAnyStepLeavesTheOldGroupOrTheNew) {
   int killed = 0;
-  for (const WriteStep step : {WriteStep::kSync, WriteStep::kRename, WriteStep::kFolderSync}) {
+  for (const WriteStep step : kSteps) {
     for (int call = 1; call <= 4; ++call) {
       TempFolder temp;
       const Group group(temp);
@@ -225,18 +228,73 @@ TEST(CommitTogether, AWriterKilledAtAnyStepLeavesTheOldGroupOrTheNew) {
       }
       ++killed;
       const std::string label = std::to_string(static_cast<int>(step)) + " " + std::to_string(call);
+      // The fourth write is the list's: killed after making it, before writing it.
+      if (step == WriteStep::kWrite && call == 4) {
+        const std::vector<std::string> entries = FolderEntries(temp.Path());
+        const auto list = std::find_if(entries.begin(), entries.end(), [](const std::string& e) {
+          return e.find(".group") != std::string::npos;
+        });
+        ASSERT_NE(list, entries.end()) << label;
+        EXPECT_TRUE(std::filesystem::is_empty(temp.Path() / *list)) << label;
+      }
       RemoveStaleReplacements(temp.Path().string());
       const std::string state = group.State(temp);
       EXPECT_TRUE(state == "old" || state == "new") << label << ": " << state;
       // The kill came before the first rename: nothing new may show.
-      if (step == WriteStep::kSync) {
+      if (step != WriteStep::kRename && step != WriteStep::kFolderSync) {
         EXPECT_EQ(state, "old") << label;
       }
     }
   }
-  // Three flushes of the new files, three renames and four flushes of the folder (the list's,
-  // then the group's, after the renames) each had their kill.
-  EXPECT_EQ(killed, 3 + 3 + 4);
+  // The new files and the list are each made, written and flushed (three files and the
+  // list: four of each); three renames and four flushes of the folder (the list's, then the
+  // group's, after the renames) each had their kill.
+  EXPECT_EQ(killed, 4 + 4 + 4 + 3 + 4);
+}
+
+// A group a killed writer left part way is told by its list until it is put back; a list
+// spoilt so that it cannot be read stays, with the writer's old files beside it, and still
+// names the group's first file.
+TEST(CommitTogether, AStoppedGroupIsToldUntilItIsPutBack) {
+  for (const bool spoilt : {false, true}) {
+    TempFolder temp;
+    const Group group(temp);
+    const std::string other = temp.File("other.xls");
+    const pid_t child = fork();
+    if (child == 0) {
+      failingStep = WriteStep::kRename;
+      failingCall = 2;
+      callsSeen = 0;
+      killAtFault = true;
+      SetWriteFault(FailAtStep);
+      _exit(group.Replace() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(Content(group.paths[0]), (Bytes{'n', '0'}));
+    for (const std::string& path : group.paths) EXPECT_TRUE(InStoppedGroup(path)) << path;
+    EXPECT_FALSE(InStoppedGroup(other));
+    std::vector<std::string> oldFiles;
+    for (const std::string& entry : FolderEntries(temp.Path())) {
+      // (written in place: a replacement would clear the folder first)
+      if (spoilt && entry.find(".group") != std::string::npos)
+        std::ofstream(temp.Path() / entry, std::ios::trunc) << "?\n";
+      if (entry.find(".old") != std::string::npos) oldFiles.push_back(entry);
+    }
+    ASSERT_EQ(oldFiles.size(), 2U);  // the two files that were there
+    RemoveStaleReplacements(temp.Path().string());
+    if (!spoilt) {
+      EXPECT_EQ(group.State(temp), "old");
+      for (const std::string& path : group.paths) EXPECT_FALSE(InStoppedGroup(path)) << path;
+      continue;
+    }
+    EXPECT_TRUE(InStoppedGroup(group.paths[0]));
+    EXPECT_FALSE(InStoppedGroup(group.paths[2]));  // the spoilt list no longer names it
+    for (const std::string& name : oldFiles) {
+      EXPECT_TRUE(std::filesystem::exists(temp.Path() / name)) << name;
+    }
+  }
 }
 
 }  // namespace

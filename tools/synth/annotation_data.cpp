@@ -122,6 +122,14 @@ AnnotationTruth MakeAnnotation(const std::vector<std::string>& probeSets,
     text.append(c == 0 ? "\"" : ",\"").append(truth.header[c]).append("\"");
   text += lineEnd;
 
+  // The bare cells draw from a stream of their own, so that the values stay those of the
+  // file with every field quoted.
+  SynthRandom bareRandom(options.seed ^ 0x5eedba5eULL);
+  std::vector<bool> bare(columns.size());
+  for (const int place : options.bareFields)
+    if (place >= 0 && static_cast<std::size_t>(place) < bare.size())
+      bare[static_cast<std::size_t>(place)] = true;
+  std::string cell;
   std::array<std::string, 13> fields;
   for (std::size_t i = 0; i < probeSets.size(); ++i) {
     AnnotationProbeSet ps;
@@ -245,18 +253,26 @@ AnnotationTruth MakeAnnotation(const std::vector<std::string>& probeSets,
     }
 
     for (std::size_t c = 0; c < columns.size(); ++c) {
-      text += c == 0 ? "\"" : ",\"";
+      if (c != 0) text += ',';
       const int column = columns[c];
       if (column < 0) {
-        text += truth.chipType;
+        cell = truth.chipType;
       } else if (column >= 100) {
-        text += random.Chance(30) ? "---" : Word(random, random.Between(3, 12));
+        cell = random.Chance(30) ? "---" : Word(random, random.Between(3, 12));
       } else {
-        // A quote inside a field is written twice.
-        for (const char ch : fields[static_cast<std::size_t>(column)]) {
-          if (ch == '"') text += '"';
-          text += ch;
-        }
+        cell = fields[static_cast<std::size_t>(column)];
+      }
+      if (bare[c] && cell.find_first_of(",\"\r\n") == std::string::npos) {
+        if (cell == "---" && bareRandom.Chance(50)) cell.clear();
+        ++(cell.empty() ? truth.bareEmptyCells : truth.bareFilledCells);
+        text += cell;
+        continue;
+      }
+      // A quote inside a field is written twice.
+      text += '"';
+      for (const char ch : cell) {
+        if (ch == '"') text += '"';
+        text += ch;
       }
       text += '"';
     }

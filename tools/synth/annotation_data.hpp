@@ -3,7 +3,8 @@
 // columns (older or newer names) among others in a shuffled order, with the chip type in
 // the second field of every data row; every field quoted; multi-valued fields joined by
 // " /// ", "---" for none, empty quoted fields, commas (and tabs) inside fields, and on
-// request doubled quotes inside descriptions, a byte-order mark and CRLF line ends; Gene
+// request doubled quotes inside descriptions, a byte-order mark, CRLF line ends and fields
+// left without quotes as spreadsheet programs leave numbers and empty cells; Gene
 // Ontology terms "id // name // evidence" drawn from the terms given, InterPro domains
 // "IPR000001 // name", pathways, chromosomal locations and genome alignments
 // "chr1:1000-2000 (+) // 99 // p36".
@@ -40,6 +41,11 @@ struct AnnotationOptions {
   bool byteOrderMark = false;
   bool crlf = false;
   int quotedWordShare = 0;
+  // The places in the line (0 the first field) whose fields every data row writes without
+  // quotes where the text allows it (no comma, quote or line end in it), "---" there as
+  // an empty cell in half the rows. The values, and the truth, are those of the file
+  // written with every field quoted.
+  std::vector<int> bareFields{};
 };
 
 struct GenomeAlignment {
@@ -69,6 +75,9 @@ struct AnnotationTruth {
   std::vector<AnnotationTerm> domains;  // id text (six digits) and name
   std::vector<AnnotationProbeSet> probeSets;
   std::string text;  // the CSV file
+  // Cells of the bareFields written without quotes: empty, and with text.
+  int bareEmptyCells = 0;
+  int bareFilledCells = 0;
 };
 
 AnnotationTruth MakeAnnotation(const std::vector<std::string>& probeSets,

@@ -16,25 +16,43 @@ namespace {
 
 using synth::testing::TextLines;
 
-// The quoted fields of a line (every field is quoted, a quote inside one doubled).
-std::vector<std::string> QuotedFields(const std::string& line) {
+// The fields of a line, each quoted (a quote inside one doubled) or bare up to the next
+// comma; quoted[i] tells which.
+std::vector<std::string> CsvFields(const std::string& line, std::vector<bool>* quoted = nullptr) {
   std::vector<std::string> fields;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    EXPECT_EQ(line[at], '"') << line;
+  if (quoted != nullptr) quoted->clear();
+  for (std::size_t at = 0;;) {
     std::string field;
-    for (++at; at < line.size(); ++at) {
-      if (line[at] != '"') {
-        field += line[at];
-      } else if (at + 1 < line.size() && line[at + 1] == '"') {
-        field += line[++at];
-      } else {
-        break;
+    const bool inQuotes = at < line.size() && line[at] == '"';
+    if (!inQuotes) {
+      const std::size_t comma = std::min(line.find(',', at), line.size());
+      field = line.substr(at, comma - at);
+      at = comma;
+    } else {
+      for (++at; at < line.size(); ++at) {
+        if (line[at] != '"') {
+          field += line[at];
+        } else if (at + 1 < line.size() && line[at + 1] == '"') {
+          field += line[++at];
+        } else {
+          break;
+        }
       }
+      ++at;  // past the closing quote
     }
     fields.push_back(field);
-    at += 2;  // past the quote and the comma
+    if (quoted != nullptr) quoted->push_back(inQuotes);
+    if (at >= line.size()) return fields;
+    EXPECT_EQ(line[at], ',') << line;
+    ++at;
   }
+}
+
+// The fields of a line written with every field quoted.
+std::vector<std::string> QuotedFields(const std::string& line) {
+  std::vector<bool> quoted;
+  std::vector<std::string> fields = CsvFields(line, &quoted);
+  EXPECT_EQ(std::count(quoted.begin(), quoted.end(), false), 0) << line;
   return fields;
 }
 
@@ -150,6 +168,59 @@ TEST(AnnotationData, CsvRowsCarryThePlantedValues) {
     SCOPED_TRACE(saved);
     CheckCsvRows(saved);
   }
+}
+
+// Fields left without quotes: each holds the value of the file written with every field
+// quoted (same seed), "---" there read as empty in about half the rows; a bare field is
+// quoted only where its text holds a comma or a quote; the truth counts the bare cells.
+TEST(AnnotationData, BareFieldsHoldTheValuesOfTheQuotedFile) {
+  std::vector<synth::AnnotationTerm> terms;
+  for (int t = 0; t < 50; ++t)
+    terms.push_back({std::to_string(1000000 + t), "term " + std::to_string(t)});
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("zk_" + std::to_string(i) + "_at");
+  synth::AnnotationOptions options{.seed = 13, .quotedWordShare = 30};
+  const synth::AnnotationTruth quoted = synth::MakeAnnotation(names, terms, options);
+  EXPECT_EQ(quoted.bareEmptyCells + quoted.bareFilledCells, 0);
+  const int places = static_cast<int>(quoted.header.size());
+  // Every other place bare.
+  for (int place = 0; place < places; place += 2) options.bareFields.push_back(place);
+  const synth::AnnotationTruth bare = synth::MakeAnnotation(names, terms, options);
+  EXPECT_EQ(bare.header, quoted.header);
+  ASSERT_EQ(bare.probeSets.size(), quoted.probeSets.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(bare.probeSets[i].description, quoted.probeSets[i].description);
+    EXPECT_EQ(bare.probeSets[i].goTerms, quoted.probeSets[i].goTerms);
+  }
+  const std::vector<std::string> bareLines = TextLines(bare.text);
+  const std::vector<std::string> quotedLines = TextLines(quoted.text);
+  ASSERT_EQ(bareLines.size(), quotedLines.size());
+  EXPECT_EQ(bareLines[0], quotedLines[0]);  // the header stays quoted
+  int empty = 0;
+  int filled = 0;
+  int emptied = 0;  // "---" written as an empty cell
+  for (std::size_t row = 1; row < bareLines.size(); ++row) {
+    std::vector<bool> wasQuoted;
+    const std::vector<std::string> fields = CsvFields(bareLines[row], &wasQuoted);
+    const std::vector<std::string> planted = QuotedFields(quotedLines[row]);
+    ASSERT_EQ(fields.size(), planted.size()) << row;
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+      const bool isBare = c % 2 == 0;
+      const bool needsQuotes = planted[c].find_first_of(",\"") != std::string::npos;
+      EXPECT_EQ(wasQuoted[c], !isBare || needsQuotes) << row << " " << c;
+      if (fields[c] == planted[c]) {
+        if (isBare && !wasQuoted[c]) ++(fields[c].empty() ? empty : filled);
+        continue;
+      }
+      EXPECT_TRUE(isBare && fields[c].empty() && planted[c] == "---") << row << " " << c;
+      ++empty;
+      ++emptied;
+    }
+  }
+  EXPECT_EQ(empty, bare.bareEmptyCells);
+  EXPECT_EQ(filled, bare.bareFilledCells);
+  EXPECT_GT(emptied, 50);
+  EXPECT_GT(filled, 5 * static_cast<int>(names.size()));
 }
 
 TEST(AnnotationData, OrthologPairsAreTheRowsNamingTheOtherChip) {
