@@ -24,13 +24,14 @@ inline constexpr qint64 kMaxDocumentFileBytes = qint64{64} << 20;
 
 class CZelkoApp {
  public:
-  // arguments: the command line without the program's name.
+  // arguments: the files the command line names (at most one is opened).
   explicit CZelkoApp(QStringList arguments);
   ~CZelkoApp();
   CZelkoApp(const CZelkoApp&) = delete;
   CZelkoApp& operator=(const CZelkoApp&) = delete;
 
-  // The start-up; false ends the program (a file argument that cannot be opened).
+  // The start-up; false ends the program (a file argument that cannot be opened, said on
+  // standard error and in a message box with its name and the system's reason).
   bool InitInstance();
   // Saves the group (its settings file) while the log can still show a failure, writes
   // the recent-file list, then takes down the window, the log sink and the message pump.

@@ -1,7 +1,5 @@
 #include "installer/steps/algorithm_step.hpp"
 
-#include <cstdio>
-
 #include "installer/framework/environment.hpp"
 #include "installer/framework/ini_readers.hpp"
 #include "installer/framework/message_table.hpp"
@@ -28,40 +26,33 @@ std::string ReadEntry(const platform::ProfileText& ini, int index, const char* k
 bool AlgorithmStep::WriteAlgorithmFile(const std::string& iniPath, int& count,
                                        std::string* refusal) {
   count = 0;
-  std::remove(kAlgorithmLoadFile);
-  LoadFileOutput output;
-  if (!output.Open(kAlgorithmLoadFile)) return false;
   // Older data objects take no user-set flag.
   const bool withFlag = session == nullptr || IsVersionAtLeast31(session->version);
-  const platform::ProfileText ini = platform::ProfileText::Read(iniPath);
-  const int entries = ini.Count(kSection, "NumAlgorithms", 0);
-  if (entries > kMaxIniEntries) {
-    if (refusal != nullptr) *refusal = TooManyIniEntries("algorithms", iniPath);
-    return false;
-  }
-  for (int i = 1; i <= entries; ++i) {
-    const std::string name = ReadEntry(ini, i, "Name", "");
-    if (name.empty()) continue;
-    const std::string id = ReadEntry(ini, i, "ID", "");
-    const std::string type = ReadEntry(ini, i, "Type", "");
-    const std::string progId = ReadEntry(ini, i, "ProgID", "");
-    const std::string cifName = ReadEntry(ini, i, "CifName", "");
-    const std::string flag = ReadEntry(ini, i, "UsersetFlag", "0");
-    std::string reason;
-    if (!CheckLoadFields({&name, &id, &type, &progId, &cifName, &flag}, reason)) {
-      if (refusal != nullptr) *refusal = reason;
+  const auto write = [&](LoadFileOutput& output, std::string& reason) {
+    const platform::ProfileText ini = platform::ProfileText::Read(iniPath);
+    const int entries = ini.Count(kSection, "NumAlgorithms", 0);
+    if (entries > kMaxIniEntries) {
+      reason = TooManyIniEntries("algorithms", iniPath);
       return false;
     }
-    for (const std::string* field : {&name, &id, &type, &progId})
-      output.Field(*field, kLoadFileSeparator);
-    output.Field(cifName, withFlag ? kLoadFileSeparator : '\n');
-    if (withFlag) output.Field(flag, '\n');
-    ++count;
-  }
-  // A full disk shows here, not as rows missing after the load.
-  if (output.Close()) return true;
-  if (refusal != nullptr) *refusal = LoadFileWriteFailure(kAlgorithmLoadFile, output);
-  return false;
+    for (int i = 1; i <= entries; ++i) {
+      const std::string name = ReadEntry(ini, i, "Name", "");
+      if (name.empty()) continue;
+      const std::string id = ReadEntry(ini, i, "ID", "");
+      const std::string type = ReadEntry(ini, i, "Type", "");
+      const std::string progId = ReadEntry(ini, i, "ProgID", "");
+      const std::string cifName = ReadEntry(ini, i, "CifName", "");
+      const std::string flag = ReadEntry(ini, i, "UsersetFlag", "0");
+      if (!CheckLoadFields({&name, &id, &type, &progId, &cifName, &flag}, reason)) return false;
+      for (const std::string* field : {&name, &id, &type, &progId})
+        output.Field(*field, kLoadFileSeparator);
+      output.Field(cifName, withFlag ? kLoadFileSeparator : '\n');
+      if (withFlag) output.Field(flag, '\n');
+      ++count;
+    }
+    return true;
+  };
+  return WriteStepLoadFile(kAlgorithmLoadFile, write, refusal);
 }
 
 int AlgorithmStep::RunAlgorithmStep() {

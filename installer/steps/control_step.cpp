@@ -98,53 +98,45 @@ int ControlStep::ReadControlsIni(const platform::ProfileText& ini, const std::st
 bool ControlStep::WriteControlsFile(const std::vector<ControlSet>& sets, int& members, int& records,
                                     std::string* refusal) {
   members = records = 0;
-  std::remove(kControlsLoadFile);
-  LoadFileOutput output;
-  if (!output.Open(kControlsLoadFile)) return false;
-  std::string database;
-  std::vector<std::string> known;
-  bool written = session != nullptr && GetDatabaseName(session->dbmsType, database) != 0;
-  if (written) session->QueryAssayNames(known, database);
-  const bool newer = written && IsVersionAtLeast31(session->version);
-  // One parameter record of a control: the newer layout has an empty part number.
-  auto record = [&](const ControlSet& set, const std::string& name, const std::string& value,
-                    const char* type) {
-    std::string reason;
-    if (!CheckLoadFields({&set.assay, &set.cifName, &name, &value}, reason)) {
-      if (refusal != nullptr) *refusal = reason;
-      return false;
+  const auto write = [&](LoadFileOutput& output, std::string& reason) {
+    std::string database;
+    // Without the database's name the known assays cannot be asked for.
+    if (session == nullptr || GetDatabaseName(session->dbmsType, database) == 0) return false;
+    std::vector<std::string> known;
+    session->QueryAssayNames(known, database);
+    const bool newer = IsVersionAtLeast31(session->version);
+    // One parameter record of a control: the newer layout has an empty part number.
+    auto record = [&](const ControlSet& set, const std::string& name, const std::string& value,
+                      const char* type) {
+      if (!CheckLoadFields({&set.assay, &set.cifName, &name, &value}, reason)) return false;
+      output.Field(set.assay, kLoadFileSeparator);
+      output.Field("ALL", kLoadFileSeparator);
+      if (newer) output.Field("", kLoadFileSeparator);
+      for (const std::string_view field : {std::string_view(set.cifName), std::string_view(name),
+                                           std::string_view(value), std::string_view(type)})
+        output.Field(field, kLoadFileSeparator);
+      output.Field("Def", kLoadFileSeparator);
+      output.Field("Algorithm", '\n');
+      ++records;
+      return true;
+    };
+    for (const ControlSet& set : sets) {
+      if (set.assay.empty() || !IsKnownAssay(set.assay, known)) continue;
+      for (const ControlEntry& control : set.controls) {
+        if (!record(set, FormatText("%s Count", control.name.c_str()),
+                    FormatText("%zu", control.members.size()), newer ? "int" : "string"))
+          return false;
+        for (std::size_t m = 0; m < control.members.size(); ++m) {
+          if (!record(set, FormatText("%s%zu", control.name.c_str(), m + 1), control.members[m],
+                      "string"))
+            return false;
+          ++members;
+        }
+      }
     }
-    output.Field(set.assay, kLoadFileSeparator);
-    output.Field("ALL", kLoadFileSeparator);
-    if (newer) output.Field("", kLoadFileSeparator);
-    for (const std::string_view field : {std::string_view(set.cifName), std::string_view(name),
-                                         std::string_view(value), std::string_view(type)})
-      output.Field(field, kLoadFileSeparator);
-    output.Field("Def", kLoadFileSeparator);
-    output.Field("Algorithm", '\n');
-    ++records;
     return true;
   };
-  for (const ControlSet& set : sets) {
-    if (!written) break;
-    if (set.assay.empty() || !IsKnownAssay(set.assay, known)) continue;
-    for (const ControlEntry& control : set.controls) {
-      written = record(set, FormatText("%s Count", control.name.c_str()),
-                       FormatText("%zu", control.members.size()), newer ? "int" : "string");
-      for (std::size_t m = 0; m < control.members.size() && written; ++m) {
-        written = record(set, FormatText("%s%zu", control.name.c_str(), m + 1), control.members[m],
-                         "string");
-        if (written) ++members;
-      }
-      if (!written) break;
-    }
-  }
-  if (!output.Close() && written) {
-    written = false;
-    if (refusal != nullptr) *refusal = LoadFileWriteFailure(kControlsLoadFile, output);
-  }
-  if (!written) std::remove(kControlsLoadFile);
-  return written;
+  return WriteStepLoadFile(kControlsLoadFile, write, refusal);
 }
 
 int ControlStep::RunControlStep() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "installer/framework/text_functions.hpp"
+#include "installer/steps/load_file_output.hpp"
 #include "installer/steps/step_sequence.hpp"
 #include "platform/file_replacement.hpp"
 #include "platform/line_reader.hpp"
@@ -16,11 +17,6 @@ namespace {
 constexpr std::size_t kLoadFileChunk = std::size_t{1} << 20;
 
 }  // namespace
-
-void RemoveLoadFile(const char* loadFile) {
-  (void)SetReadOnlyAttribute(loadFile, "");
-  std::remove(loadFile);
-}
 
 bool CopyDataLines(const std::string& sourcePath, const char* loadFile, int fields, int& count,
                    std::string& refusal) {

@@ -19,7 +19,4 @@ inline constexpr std::size_t kMaxDataLineBytes = 1 << 20;
 bool CopyDataLines(const std::string& sourcePath, const char* loadFile, int fields, int& count,
                    std::string& refusal);
 
-// Deletes a load file, a read-only one left by an earlier run included.
-void RemoveLoadFile(const char* loadFile);
-
 }  // namespace quellbrook

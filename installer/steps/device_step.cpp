@@ -1,7 +1,5 @@
 #include "installer/steps/device_step.hpp"
 
-#include <cstdio>
-
 #include "installer/framework/step_names.hpp"
 #include "installer/steps/load_file_output.hpp"
 #include "installer/steps/step_sequence.hpp"
@@ -10,17 +8,12 @@ namespace quellbrook {
 
 bool DeviceStep::WriteDeviceFile(int& count, std::string* refusal) {
   count = 0;
-  std::remove(kDeviceLoadFile);
-  LoadFileOutput output;
-  if (!output.Open(kDeviceLoadFile)) return false;
-  if (devices != nullptr) {
+  const auto write = [&](LoadFileOutput& output, std::string& reason) {
+    if (devices == nullptr) return true;
     for (const DeviceRecord& device : *devices) {
-      std::string reason;
       if (!CheckLoadFields(
-              {&device.name, &device.annotationId, &device.description, &device.prefix}, reason)) {
-        if (refusal != nullptr) *refusal = reason;
+              {&device.name, &device.annotationId, &device.description, &device.prefix}, reason))
         return false;
-      }
       // The type only sorts scanners from fluidics stations; it is not loaded.
       output.Field(device.name, kLoadFileSeparator);
       output.Field(device.annotationId, kLoadFileSeparator);
@@ -28,10 +21,9 @@ bool DeviceStep::WriteDeviceFile(int& count, std::string* refusal) {
       output.Field(device.prefix, '\n');
       ++count;
     }
-  }
-  if (output.Close()) return true;
-  if (refusal != nullptr) *refusal = LoadFileWriteFailure(kDeviceLoadFile, output);
-  return false;
+    return true;
+  };
+  return WriteStepLoadFile(kDeviceLoadFile, write, refusal);
 }
 
 int DeviceStep::RunDeviceStep() {

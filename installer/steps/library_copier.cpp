@@ -1,9 +1,12 @@
 #include "installer/steps/library_copier.hpp"
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "installer/framework/copied_files.hpp"
 #include "installer/framework/ini_readers.hpp"
@@ -13,9 +16,12 @@
 #include "installer/framework/parent_window_name.hpp"
 #include "installer/framework/progress_window.hpp"
 #include "installer/framework/text_functions.hpp"
+#include "platform/file_replacement.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/path.hpp"
 #include "platform/profile.hpp"
+#include "platform/readable_file.hpp"
+#include "platform/system_error.hpp"
 
 namespace quellbrook {
 
@@ -25,6 +31,8 @@ namespace fs = std::filesystem;
 
 // A damaged INI could ask for billions of entries; no shipped list comes near this.
 constexpr int kMaxListedCount = 9999;
+// A library file is copied a piece of this size at a time.
+constexpr std::size_t kCopyPieceBytes = std::size_t{1} << 20;
 
 class CopyReport {
  public:
@@ -62,9 +70,36 @@ struct CopyRun {
   CopyReport report;
 };
 
+// Why a copy failed: the system's text of the read or the write that failed.
+struct CopyFailure {
+  std::string reason;
+};
+
+// The bytes of `from` into a new file that takes the place of `to` only once complete and
+// on the disk, so that a copy cut short (a full disk, a killed install) leaves the earlier
+// file whole under its name; the failure's reason, or nothing when copied.
+std::optional<CopyFailure> ReplaceWithCopy(const std::string& from, const std::string& to) {
+  platform::ReadableFile source;
+  if (!source.Open(from)) return CopyFailure{source.Failure().Reason()};
+  platform::FileReplacement target;
+  if (!target.Open(to)) return CopyFailure{platform::SystemErrorText(target.Error())};
+  std::vector<std::uint8_t> piece(kCopyPieceBytes);
+  for (;;) {
+    int error = 0;
+    const std::size_t count =
+        platform::ReadFully(source.Descriptor(), piece.data(), piece.size(), error);
+    if (error != 0) return CopyFailure{platform::SystemErrorText(error)};
+    if (count > 0 && !target.Write({piece.data(), count}))
+      return CopyFailure{platform::SystemErrorText(target.Error())};
+    if (count < piece.size()) break;
+  }
+  if (!target.Commit()) return CopyFailure{platform::SystemErrorText(target.Error())};
+  return std::nullopt;
+}
+
 // A link on either side would carry the copy outside the library: a source link is copied
 // as whatever it points at, and a link at the destination is written through. Both are
-// refused. An earlier copy is removed rather than written into, so a read-only copy of an
+// refused. An earlier copy is replaced rather than written into, so a read-only copy of an
 // earlier run is replaced and a file it shares its data with (a hard link) is left as it is.
 bool CopyOne(const std::string& from, const std::string& to, CopyReport& report) {
   std::error_code error;
@@ -82,15 +117,9 @@ bool CopyOne(const std::string& from, const std::string& to, CopyReport& report)
     report.Fail(FormatText("%s is a link; it is not written through.", to.c_str()));
     return false;
   }
-  if (fs::exists(target) && (!fs::is_regular_file(target) || !fs::remove(to, error))) {
-    report.Fail(FormatText("%s could not be replaced: %s.", to.c_str(),
-                           error ? error.message().c_str() : "not a file"));
-    return false;
-  }
-  // Without overwriting, the copy makes a new file and fails on anything that appeared there.
-  if (!fs::copy_file(from, to, fs::copy_options::none, error)) {
+  if (const std::optional<CopyFailure> failure = ReplaceWithCopy(from, to)) {
     report.Fail(FormatText("%s could not be copied to %s: %s.", from.c_str(), to.c_str(),
-                           error.message().c_str()));
+                           failure->reason.c_str()));
     return false;
   }
   NoteCopiedFile(to);

@@ -131,6 +131,32 @@ std::string LoadFileWriteFailure(const std::string& path, const LoadFileOutput& 
                     path.c_str(), output.FailureText().c_str());
 }
 
+void RemoveLoadFile(const char* loadFile) {
+  (void)SetReadOnlyAttribute(loadFile, "");
+  std::remove(loadFile);
+}
+
+bool WriteStepLoadFile(
+    const char* path,
+    const std::function<bool(LoadFileOutput& output, std::string& refusal)>& write,
+    std::string* refusal) {
+  RemoveLoadFile(path);
+  LoadFileOutput output;
+  std::string reason;
+  bool written = output.Open(path) && write(output, reason);
+  // A full disk shows here, not as rows missing after the load.
+  if (!output.Close() && reason.empty()) {
+    written = false;
+    reason = LoadFileWriteFailure(path, output);
+  }
+  if (written) return true;
+  const int error = errno;  // the removal must not take the reason's number
+  RemoveLoadFile(path);
+  errno = error;
+  if (refusal != nullptr) *refusal = reason;
+  return false;
+}
+
 int WriteLoadFile(const std::string& path, const std::string& logPath, int& recordCount,
                   const std::function<bool(LoadFileOutput& output, std::string& error)>& write,
                   bool* writeFailed) {

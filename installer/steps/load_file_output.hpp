@@ -67,6 +67,20 @@ class LoadFileOutput {
 // The log line of a load file that could not be written: message 2001, the file and why.
 std::string LoadFileWriteFailure(const std::string& path, const LoadFileOutput& output);
 
+// Deletes a load file, a read-only one left by an earlier run included.
+void RemoveLoadFile(const char* loadFile);
+
+// A step's load file written anew from the records `write` gives. The earlier file goes
+// first (a read-only one too); a file that can't be opened or written whole, or whose
+// records `write` refuses, is removed again, so that the bulk load finds neither a cut
+// file nor an earlier run's. True when the file is whole. Else refusal (when given) holds
+// the reason to log: the write's own, or message 2001 with the file and the system's
+// reason, which errno keeps as well.
+bool WriteStepLoadFile(
+    const char* path,
+    const std::function<bool(LoadFileOutput& output, std::string& refusal)>& write,
+    std::string* refusal);
+
 // Writes the load file at path through `write`. A file that can't be opened or written
 // whole, or a write that refuses (its message in error), is logged, removed and leaves no
 // records. 1 when the file is whole, else 0; writeFailed (when given) tells a file the

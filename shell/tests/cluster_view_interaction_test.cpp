@@ -388,6 +388,36 @@ TEST_F(ClusterViewInteractionTest, StatusLineNamesWhatIsUnderTheMouse) {
   EXPECT_EQ(statusAt({g.matrixRight + 5, g.matrixTop + 6}), kClusterHelpText);
 }
 
+// The window is larger than the picture: right of it and below it the mouse is over the
+// view but not over its picture, and the status line gives the help text there instead of
+// keeping the cell's or branch's text from before.
+TEST_F(ClusterViewInteractionTest, StatusLineGivesTheHelpOverTheBlankBesideThePicture) {
+  CClusterView& view = Show();
+  const CLUSTER& samples = *SampleTree();
+  const ClusterGeometry& g = view.Geometry();
+  QWidget* window = view.viewport();
+  const QSize picture = view.Canvas()->size();
+  ASSERT_GT(window->width(), picture.width() + 40);
+  ASSERT_GT(window->height(), picture.height() + 40);
+  const auto status = [&] { return mFrame->StatusPaneText(0).toStdString(); };
+  const QPoint cell(g.matrixLeft + 10, g.matrixTop + 6);
+  const CLUSTER_NODE& sampleRoot = samples.Node(samples.Root());
+  const QPoint sampleBranch(sampleRoot.screenX, sampleRoot.screenY);
+  // Right of the picture beside a gene row, below it under a column, and beyond both.
+  const std::vector<QPoint> blanks = {{picture.width() + 20, g.matrixTop + 6},
+                                      {g.matrixLeft + 10, picture.height() + 20},
+                                      {picture.width() + 30, picture.height() + 30}};
+  for (const QPoint& before : {cell, sampleBranch}) {
+    for (const QPoint& blank : blanks) {
+      SCOPED_TRACE(blank.x());
+      QTest::mouseMove(view.Canvas(), before);
+      ASSERT_NE(status(), kClusterHelpText);
+      QTest::mouseMove(window, view.Canvas()->mapTo(window, blank));
+      EXPECT_EQ(status(), kClusterHelpText);
+    }
+  }
+}
+
 TEST_F(ClusterViewInteractionTest, BranchImageAndDataExportTheSelectedBranch) {
   CClusterView& view = Show();
   CLUSTER& genes = *GeneTree();

@@ -3,8 +3,6 @@
 // read back pixel by pixel against the trees it shows.
 #include <gtest/gtest.h>
 
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -14,6 +12,9 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/missing_value.hpp"
 #include "engine/base/value_color.hpp"
@@ -34,8 +35,10 @@ class TextRecorder final : public QPaintDevice {
   struct Text {
     QString text;
     int pixelSize;
-    QPointF at;    // the baseline's start on the page
-    bool rotated;  // drawn up the page
+    QPointF at;      // the baseline's start on the page
+    bool rotated;    // drawn up the page
+    QPointF origin;  // where the painter's own origin lies on the page
+    int ascent;      // of the font drawn with
   };
 
   explicit TextRecorder(QSize size) : mSize(size) {}
@@ -77,7 +80,8 @@ class TextRecorder final : public QPaintDevice {
     void drawPath(const QPainterPath&) override {}
     void drawTextItem(const QPointF& p, const QTextItem& item) override {
       const QTransform turn = painter()->transform();
-      texts.push_back({item.text(), item.font().pixelSize(), turn.map(p), turn.m12() != 0.0});
+      texts.push_back({item.text(), item.font().pixelSize(), turn.map(p), turn.m12() != 0.0,
+                       turn.map(QPointF(0, 0)), painter()->fontMetrics().ascent()});
     }
     Type type() const override { return QPaintEngine::User; }
     std::vector<Text> texts;
@@ -226,11 +230,15 @@ TEST_F(ClusterViewTest, ScreenshotShowsPlantedClustersTogetherAndTheTreesColours
   EXPECT_EQ(view->CurrentColumn(), genes.m / 2);
 }
 
-TEST_F(ClusterViewTest, LabelsOfSmallCellsStayReadableAndNeverOverlap) {
+// One label per row and per column wherever a readable label fits: cells at least that
+// large get every label, in the cells' own size; smaller cells get readable labels on every
+// row or column where one fits after the one before, and no label is left out that would
+// fit. Every label drawn is its own row's or column's.
+TEST_F(ClusterViewTest, EveryLabelThatFitsIsDrawnReadableAndNoneOverlaps) {
   constexpr int kClusters = 5;
   constexpr int kGenesPerCluster = 8;
   constexpr int kSamples = 14;
-  PlantClusters(kClusters, kGenesPerCluster, kSamples, 23);
+  const synth::PlantedClusterTruth truth = PlantClusters(kClusters, kGenesPerCluster, kSamples, 23);
   GroupSettings& settings = TheGroup().Settings();
   settings.PIXEL_HT2 = 5;
   settings.DENDRO_WD = 100;
@@ -240,48 +248,112 @@ TEST_F(ClusterViewTest, LabelsOfSmallCellsStayReadableAndNeverOverlap) {
   frame.ShowView(VIEW_CLUSTER);
   auto* view = dynamic_cast<CClusterView*>(frame.RightViews(VIEW_CLUSTER));
   ASSERT_NE(view, nullptr);
-  const int readable =
-      QFontInfo(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont)).pixelSize();
-  ASSERT_GT(readable, 4);
-  const int genes = kClusters * kGenesPerCluster;
-  // Cells of 4 to 8 pixels, and cells as tall as the readable font: every row labelled.
-  for (const int cell : {4, 6, 8, readable}) {
-    settings.PIXEL_HT_ = static_cast<float>(cell);
-    settings.PIXEL_WD = cell;
+  const CLUSTER& genes = *GeneTree();
+  const CLUSTER& samples = *SampleTree();
+  const int rows = kClusters * kGenesPerCluster;
+  // Width and height of the cells: the defaults (8 x 4), the 12 x 10 of a user who
+  // zoomed in, and sizes on both sides of the readable height, some of them fractional.
+  const std::vector<std::pair<int, float>> sizes = {
+      {8, 4.0f}, {12, 10.0f}, {2, 2.0f}, {3, 3.5f}, {5, 4.5f}, {7, 6.5f}, {16, 9.0f}, {10, 16.0f}};
+  for (const auto& [width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    settings.PIXEL_WD = width;
+    settings.PIXEL_HT_ = height;
     view->RecomputeLayout();
+    const ClusterGeometry& g = view->Geometry();
     const PictureExport picture = view->ExportPicture();
     TextRecorder page(picture.size);
     {
       QPainter painter(&page);
       picture.draw(painter);
     }
-    std::vector<double> geneLines;
-    std::vector<double> sampleColumns;
+    // Slot starts of the rows and columns, and the label each shows.
+    std::map<int, std::string> rowAt;
+    std::map<int, std::string> columnAt;
+    for (int row = 0; row < rows; ++row)
+      rowAt[ClusterRowTop(g, height, row)] =
+          truth.geneNames[static_cast<std::size_t>(genes.Node(genes.RowNode(row)).item)];
+    for (int column = 0; column < kSamples; ++column)
+      columnAt[g.matrixLeft + column * width] =
+          truth.sampleNames[static_cast<std::size_t>(samples.RowNode(column))];
+    std::vector<int> geneLines;
+    std::vector<int> sampleColumns;
+    const int geneFont = std::max(static_cast<int>(height), kReadableLabelPixels);
+    const int sampleFont = std::max(width, kReadableLabelPixels);
     for (const TextRecorder::Text& text : page.Texts()) {
-      EXPECT_GE(text.pixelSize, readable) << text.text.toStdString() << " at cell " << cell;
-      if (text.rotated)
-        sampleColumns.push_back(text.at.x());
-      else if (static_cast<int>(text.at.x()) == view->Geometry().labelLeft)
-        geneLines.push_back(text.at.y());
-    }
-    const auto expectSpread = [&](std::vector<double> places, int rows, const char* what) {
-      std::sort(places.begin(), places.end());
-      // Apart by at least a label, and hidden only where they could not fit: no gap
-      // holds another row's label.
-      ASSERT_FALSE(places.empty()) << what;
-      for (std::size_t i = 1; i < places.size(); ++i) {
-        EXPECT_GE(places[i] - places[i - 1], readable - 0.5) << what << " at cell " << cell;
-        EXPECT_LT(places[i] - places[i - 1], readable + cell) << what << " at cell " << cell;
+      EXPECT_GE(text.pixelSize, kReadableLabelPixels) << text.text.toStdString();
+      if (text.rotated && text.origin.x() >= g.matrixLeft && text.origin.x() < g.matrixRight) {
+        // Turned up the page from the column's start.
+        const auto at = columnAt.find(static_cast<int>(text.origin.x()));
+        ASSERT_NE(at, columnAt.end()) << text.origin.x();
+        EXPECT_EQ(text.text.toStdString(), at->second);
+        EXPECT_EQ(text.pixelSize, sampleFont);
+        sampleColumns.push_back(at->first);
+      } else if (!text.rotated && static_cast<int>(text.at.x()) == g.labelLeft &&
+                 text.at.y() > g.matrixTop) {
+        // The baseline lies one ascent below the row's top.
+        const auto at = rowAt.find(static_cast<int>(text.at.y()) - text.ascent);
+        ASSERT_NE(at, rowAt.end()) << text.at.y();
+        EXPECT_EQ(text.text.toStdString(), at->second);
+        EXPECT_EQ(text.pixelSize, geneFont);
+        geneLines.push_back(at->first);
       }
-      EXPECT_LE(static_cast<int>(places.size()), rows) << what;
-      EXPECT_GT(static_cast<int>(places.size()), (rows - 1) * cell / (readable + cell)) << what;
+    }
+    const auto expectEveryFit = [](std::vector<int> placed,
+                                   const std::map<int, std::string>& starts, int font,
+                                   const char* what) {
+      std::sort(placed.begin(), placed.end());
+      ASSERT_FALSE(placed.empty()) << what;
+      EXPECT_EQ(placed.front(), starts.begin()->first) << what << ": the first slot is labelled";
+      for (std::size_t i = 1; i < placed.size(); ++i) {
+        EXPECT_GE(placed[i] - placed[i - 1], font) << what << " overlap";
+        // No slot between two labels starts where a label would have fitted.
+        for (auto slot = starts.upper_bound(placed[i - 1]); slot->first < placed[i]; ++slot)
+          EXPECT_LT(slot->first - placed[i - 1], font) << what << " left out at " << slot->first;
+      }
+      for (auto slot = starts.upper_bound(placed.back()); slot != starts.end(); ++slot)
+        EXPECT_LT(slot->first - placed.back(), font) << what << " left out at the end";
     };
-    expectSpread(geneLines, genes, "gene labels");
-    expectSpread(sampleColumns, kSamples, "sample names");
-    if (cell == readable) {
-      EXPECT_EQ(static_cast<int>(geneLines.size()), genes);
+    expectEveryFit(geneLines, rowAt, geneFont, "gene labels");
+    expectEveryFit(sampleColumns, columnAt, sampleFont, "sample names");
+    if (static_cast<int>(height) >= kReadableLabelPixels) {
+      EXPECT_EQ(static_cast<int>(geneLines.size()), rows);
+    }
+    if (width >= kReadableLabelPixels) {
+      EXPECT_EQ(static_cast<int>(sampleColumns.size()), kSamples);
     }
   }
+
+  // Painted into an image at 12 x 10 cells: every column's name under the sample tree and
+  // every row's label.
+  settings.PIXEL_WD = 12;
+  settings.PIXEL_HT_ = 10.0f;
+  view->RecomputeLayout();
+  const ClusterGeometry& g = view->Geometry();
+  const PictureExport picture = view->ExportPicture();
+  QImage image(picture.size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    picture.draw(painter);
+  }
+  const auto inked = [&image](QRect box) {
+    int dark = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x)
+        dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return dark;
+  };
+  // The middle of a column's strip and the lower part of a row's line, where its own
+  // label's letters lie and a taller label of the neighbour's would leave nothing.
+  for (int column = 0; column < kSamples; ++column)
+    EXPECT_GT(inked(QRect(g.matrixLeft + column * 12 + 5, settings.DENDRO_HT / 2 + 4, 6,
+                          settings.DENDRO_HT / 2 - 4)),
+              20)
+        << "no name over column " << column;
+  for (int row = 0; row < rows; ++row)
+    EXPECT_GT(inked(QRect(g.labelLeft, g.matrixTop + row * 10 + 6, 40, 3)), 5)
+        << "no label on row " << row;
 }
 
 }  // namespace

@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "installer/framework/message_table.hpp"
 #include "installer/framework/tests/log_lines.hpp"
 #include "platform/path.hpp"
+#include "platform/tests/failing_writes.hpp"
+#include "platform/tests/file_size_limit.hpp"
 #include "platform/tests/temp_folder.hpp"
 #include "tools/libgen/listed_files.hpp"
 
@@ -287,6 +293,89 @@ TEST_F(LibFileCopierTest, LinksOnEitherSideAreRefused) {
   EXPECT_FALSE(fs::exists(Dest("T1.hard")));
   EXPECT_EQ(LogMessages(mCopier.logPath).back(),
             "ERROR: Failed to copy files. " + LibFiles() + " is a link; links are not copied.");
+}
+
+// A copy that fails part way, as on a full disk, a read-only folder or a flush or rename
+// the system refuses, leaves the earlier PSI, MSK and SCN files whole under their names and
+// nothing of the new ones beside them, and says why in the system's words; both copy
+// operations, the fault point's failures and a real size limit on the disk.
+TEST_F(LibFileCopierTest, ACopyThatFailsLeavesTheEarlierFileWholeAndGivesTheSystemsReason) {
+  struct Failure {
+    const char* what;
+    platform::WriteStep step;  // kOpen for the size limit, which the fault point leaves alone
+    int error;
+    bool sizeLimit;
+  };
+  const std::vector<Failure> failures = {
+      {"full disk", platform::WriteStep::kWrite, ENOSPC, false},
+      {"read-only folder", platform::WriteStep::kOpen, EROFS, false},
+      {"flush", platform::WriteStep::kSync, EIO, false},
+      {"rename", platform::WriteStep::kRename, EACCES, false},
+      {"size limit", platform::WriteStep::kOpen, EFBIG, true},
+  };
+  const std::vector<std::string> names = {"Chip_A.PSI", "Chip_A.MSK", "Chip_A.SCN"};
+  // New files far above the size limit; the log and the earlier files far below it.
+  constexpr std::size_t kNewSize = 512 << 10;
+  constexpr rlim_t kSizeLimit = 64 << 10;
+  const std::string from = mTemp.File("from");
+  fs::create_directories(from);
+  for (const std::string& name : names) {
+    Ship(name, std::string(kNewSize, name.back()));
+    mTemp.Write("from/" + name, std::string(kNewSize, name.back()));
+  }
+  WriteIni(
+      "NumProtocols=1\r\nProtocol1NumFiles=3\r\nProtocol1File1=Chip_A.PSI\r\n"
+      "Protocol1File2=Chip_A.MSK\r\nProtocol1File3=Chip_A.SCN\r\n");
+  const auto copies = std::vector<std::pair<const char*, std::function<int()>>>{
+      {"listed", [&] { return CopyListed(); }},
+      {"type", [&] { return mCopier.CopyTypeFiles(from, mCopier.destFolder, "Chip_A", "x"); }},
+  };
+  for (const auto& [copy, run] : copies) {
+    for (const Failure& failure : failures) {
+      SCOPED_TRACE(std::string(copy) + ", " + failure.what);
+      for (const std::string& name : names) {
+        const std::string dest = Dest(name);
+        if (fs::exists(dest)) fs::permissions(dest, fs::perms::owner_write, fs::perm_options::add);
+        mTemp.Write("library/" + name, "earlier " + name);
+      }
+      fs::remove(mCopier.logPath);
+      int result = 0;
+      if (failure.sizeLimit) {
+        const platform::testing::FileSizeLimit limit(kSizeLimit);
+        result = run();
+      } else {
+        const platform::testing::FailingWrites failing({failure.what, failure.step, failure.error},
+                                                       mCopier.destFolder);
+        result = run();
+      }
+      EXPECT_EQ(result, kThereAreErrors);
+      std::vector<std::string> left;
+      for (const auto& entry : fs::directory_iterator(mCopier.destFolder))
+        left.push_back(entry.path().filename().string());
+      std::sort(left.begin(), left.end());
+      EXPECT_EQ(left, (std::vector<std::string>{"Chip_A.MSK", "Chip_A.PSI", "Chip_A.SCN"}));
+      std::vector<std::string> expected;
+      for (const std::string& name : names) {
+        const std::string kept = ReadWholeFile(Dest(name));
+        EXPECT_TRUE(kept == "earlier " + name) << name << " holds " << kept.size() << " bytes";
+        const std::string source = std::string(copy) == "listed"
+                                       ? platform::JoinPath(LibFiles(), name)
+                                       : platform::JoinPath(from, name);
+        expected.push_back("ERROR: Failed to copy files. " + source + " could not be copied to " +
+                           Dest(name) + ": " + std::strerror(failure.error) + ".");
+      }
+      std::vector<std::string> log = LogMessages(mCopier.logPath);
+      if (!log.empty() && log.front().rfind("ERROR", 0) != 0) log.erase(log.begin());
+      // The type copy takes its files in the folder's order.
+      std::sort(log.begin(), log.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(log, expected);
+    }
+  }
+  // Without a failure the same copies replace the earlier files.
+  EXPECT_EQ(CopyListed(), kCopyDone);
+  for (const std::string& name : names)
+    EXPECT_EQ(ReadWholeFile(Dest(name)), std::string(kNewSize, name.back()));
 }
 
 // A generated library whose type folder differs from the type's name: the INI comes from

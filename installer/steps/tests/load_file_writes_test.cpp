@@ -4,14 +4,18 @@
 // bulk load.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "installer/framework/message_table.hpp"
 #include "installer/framework/tests/log_lines.hpp"
 #include "installer/steps/algorithm_step.hpp"
+#include "installer/steps/control_step.hpp"
 #include "installer/steps/device_step.hpp"
 #include "installer/steps/gin_reader.hpp"
 #include "installer/steps/load_file_output.hpp"
@@ -160,6 +164,114 @@ TEST_F(LoadFileWritesTest, AFullDiskIsAWriteFailureOfTheFileThatDidNotFit) {
     EXPECT_EQ(cut.result, kWriteIntermediateFilesFailed);
     EXPECT_NE(cut.reason.find(writer.loadFile), std::string::npos) << cut.reason;
     EXPECT_NE(cut.reason.find(kTooLarge), std::string::npos) << cut.reason;
+  }
+}
+
+// A step's load file is whole or gone: an earlier run's file (read-only) never survives,
+// and a file whose records are refused part way, that the disk could not take or that
+// could not be made leaves nothing for the bulk load, with the reason to log.
+TEST_F(LoadFileWritesTest, AStepsLoadFileIsWrittenWholeOrLeftOut) {
+  constexpr const char* kPath = "step.txt";
+  const auto earlier = [&] {
+    mTemp.Write(kPath, "stale;record\n");
+    std::filesystem::permissions(kPath, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+  };
+  struct Case {
+    const char* what;
+    std::function<bool(LoadFileOutput&, std::string&)> write;
+    bool sizeLimit;
+    bool written;
+    std::string refusal;
+  };
+  const std::vector<Case> cases = {
+      {"whole",
+       [](LoadFileOutput& out, std::string&) {
+         out.Field("a", ';');
+         out.Field("b", '\n');
+         return true;
+       },
+       false, true, ""},
+      {"refused part way",
+       [](LoadFileOutput& out, std::string& reason) {
+         out.Field("a", '\n');
+         reason = "refused";
+         return false;
+       },
+       false, false, "refused"},
+      {"full disk",
+       [](LoadFileOutput& out, std::string&) {
+         for (int i = 0; i < 4000; ++i) out.Field(std::string(100, 'r'), '\n');
+         return true;
+       },
+       true, false, "Failed to write the intermediate files. step.txt: File too large."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    earlier();
+    std::string refusal = "unset";
+    bool written = false;
+    if (c.sizeLimit) {
+      platform::testing::FileSizeLimit limit(kRoomLeft);
+      written = WriteStepLoadFile(kPath, c.write, &refusal);
+    } else {
+      written = WriteStepLoadFile(kPath, c.write, &refusal);
+    }
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(std::filesystem::exists(kPath), c.written);
+    if (c.written) {
+      EXPECT_EQ(testing::ReadWholeFile(mTemp.File(kPath)), "a;b\n");
+    } else {
+      EXPECT_EQ(refusal, c.refusal);
+    }
+  }
+  // A folder holding files where the file should be: not made, not removed, and why.
+  std::filesystem::create_directories(mTemp.File("step.txt/inside"));
+  std::string refusal;
+  errno = 0;
+  EXPECT_FALSE(WriteStepLoadFile(kPath, cases.front().write, &refusal));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_EQ(refusal, "Failed to write the intermediate files. step.txt: Is a directory.");
+  EXPECT_TRUE(std::filesystem::is_directory(mTemp.File("step.txt/inside")));
+
+  // The step writers on it: a refused record, or no database to ask for the assays, leaves
+  // neither the earlier file nor a part of the new one.
+  const std::string algorithmIni =
+      mTemp.Write("Refused.ini",
+                  "[Algorithms]\nNumAlgorithms=2\nAlg1Name=A\nAlg2Name=B\n"
+                  "Alg2ProgID=x;y\n");
+  mDevices = {{"Scanner", "Scanner", "", "S-1", "SC"}, {"Station; B", "Fluidics", "", "F-3", "FB"}};
+  const std::vector<std::pair<const char*, std::function<bool(std::string&)>>> writers = {
+      {kAlgorithmLoadFile,
+       [&](std::string& reason) {
+         AlgorithmStep step;
+         int count = 0;
+         return step.WriteAlgorithmFile(algorithmIni, count, &reason);
+       }},
+      {kDeviceLoadFile,
+       [&](std::string& reason) {
+         DeviceStep step;
+         step.devices = &mDevices;
+         int count = 0;
+         return step.WriteDeviceFile(count, &reason);
+       }},
+      {kControlsLoadFile,
+       [&](std::string& reason) {
+         ControlStep step;
+         int members = 0;
+         int records = 0;
+         return step.WriteControlsFile({}, members, records, &reason);
+       }},
+  };
+  for (const auto& [file, write] : writers) {
+    SCOPED_TRACE(file);
+    mTemp.Write(file, "stale;record\n");
+    std::string reason;
+    EXPECT_FALSE(write(reason));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    if (std::string_view(file) != kControlsLoadFile) {
+      EXPECT_NE(reason.find("holds the load file's separator"), std::string::npos) << reason;
+    }
   }
 }
 

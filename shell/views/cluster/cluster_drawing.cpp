@@ -2,8 +2,6 @@
 #include "shell/views/cluster/cluster_drawing.hpp"
 
 #include <QFont>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
@@ -48,23 +46,26 @@ QFont ArialFont(int pixelHeight, int averageWidth) {
   return font;
 }
 
-// Labels are never drawn smaller than the desktop's smallest readable font, whatever the
-// cells' size; where cells are smaller, only every few rows or columns get a label.
-int ReadableLabelHeight() {
-  return std::max(
-      1, QFontInfo(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont)).pixelSize());
-}
-
 int LabelHeight(float slot) {
-  return std::max(static_cast<int>(slot), ReadableLabelHeight());
+  return std::max(static_cast<int>(slot), kReadableLabelPixels);
 }
 
-// Every how many slots a label of that height fits without overlapping the one before.
-int LabelStride(int labelHeight, float slot) {
-  return slot >= static_cast<float>(labelHeight)
-             ? 1
-             : static_cast<int>(std::ceil(static_cast<float>(labelHeight) / std::max(1.0f, slot)));
-}
+// Places labels along rows or columns: a label goes to every slot that starts at least
+// one label past the last label placed, so that none overlaps the one before and none is
+// left out that would fit.
+class LabelPlaces {
+ public:
+  explicit LabelPlaces(int labelHeight) : mHeight(labelHeight) {}
+  bool Take(int slotStart) {
+    if (slotStart < mNextFree) return false;
+    mNextFree = slotStart + mHeight;
+    return true;
+  }
+
+ private:
+  int mHeight;
+  int mNextFree = std::numeric_limits<int>::min();
+};
 
 float CellHeight(const GroupSettings& settings) {
   return std::max(1.0f, settings.PIXEL_HT_);
@@ -245,9 +246,10 @@ void DrawSampleNames(QPainter& painter, const CLUSTER& genes, const CLUSTER* sam
                      const ClusterGeometry& g, const GroupSettings& settings,
                      const ClusterDrawState& state, const QColor& ink) {
   const int height = LabelHeight(static_cast<float>(settings.PIXEL_WD));
-  const int stride = LabelStride(height, static_cast<float>(settings.PIXEL_WD));
+  LabelPlaces places(height);
   painter.setFont(ArialFont(height, height / 2));
-  for (int column = 0; column < genes.m; column += stride) {
+  for (int column = 0; column < genes.m; ++column) {
+    if (!places.Take(column * settings.PIXEL_WD)) continue;
     const int sample = SampleOfColumn(samples, column);
     if (sample < 0 || sample >= SampleGrouping.SampleCount()) continue;
     const bool selected =
@@ -307,13 +309,15 @@ void DrawGeneLabels(QPainter& painter, const CLUSTER& genes, const ClusterGeomet
                     const GroupSettings& settings) {
   const float cell = CellHeight(settings);
   const int height = LabelHeight(cell);
-  const int stride = LabelStride(height, cell);
+  LabelPlaces places(height);
   painter.setFont(ArialFont(height, height / 2));
   const QFontMetrics metrics = painter.fontMetrics();
   const int room = std::max(0, g.scrollWidth - g.labelLeft);
   const QRect clip = painter.clipBoundingRect().toAlignedRect();
-  for (int row = 0; row < genes.n; row += stride) {
+  for (int row = 0; row < genes.n; ++row) {
     const int top = ClusterRowTop(g, cell, row);
+    // Every row is placed, so that the rows labelled do not depend on the part painted.
+    if (!places.Take(top)) continue;
     if (!clip.isEmpty() && (top > clip.bottom() || top + height < clip.top())) continue;
     const int unit = genes.Node(GeneNodeOfRow(genes, row)).item;
     painter.setPen(HasSelectedTerm(unit) ? ToQColor(kBlue) : QColor(Qt::black));
@@ -329,13 +333,13 @@ void DrawSampleInfo(QPainter& painter, const CLUSTER& genes, const CLUSTER* samp
   const int rows = SampleInfo.ColumnCount();
   if (settings.PIXEL_HT2 <= 0 || rows == 0) return;
   const int nameHeight = LabelHeight(static_cast<float>(settings.PIXEL_HT2));
-  const int nameStride = LabelStride(nameHeight, static_cast<float>(settings.PIXEL_HT2));
+  LabelPlaces namePlaces(nameHeight);
   const QFont letters = ArialFont(settings.PIXEL_HT2);
   for (int info = 0; info < rows; ++info) {
     const int top = state.bandOffset + g.sampleInfoTop + info * settings.PIXEL_HT2;
     const SampleInfoColumn& column = SampleInfo.Column(info);
     painter.setPen(info == state.selectedInfoColumn ? ToQColor(kBlue) : QColor(Qt::black));
-    if (info % nameStride == 0) {
+    if (namePlaces.Take(top)) {
       painter.setFont(ArialFont(nameHeight));
       painter.drawText(QPoint(g.labelLeft, top + painter.fontMetrics().ascent()),
                        ToQString(column.name));
@@ -358,7 +362,7 @@ void DrawSampleInfo(QPainter& painter, const CLUSTER& genes, const CLUSTER* samp
       if (category < 0 || category >= column.CategoryCount()) continue;
       const SampleCategory& entry = column.categories[static_cast<std::size_t>(category)];
       painter.fillRect(box, ToQColor(entry.colour));
-      if (settings.SHOW_FIRST_LETTER > 0 && settings.PIXEL_HT2 >= ReadableLabelHeight()) {
+      if (settings.SHOW_FIRST_LETTER > 0 && settings.PIXEL_HT2 >= kReadableLabelPixels) {
         painter.drawText(
             box, Qt::AlignCenter,
             ToQString(entry.name.substr(0, static_cast<std::size_t>(settings.SHOW_FIRST_LETTER))));

@@ -13,6 +13,11 @@ class CLUSTER;
 class QPainter;
 struct GroupSettings;
 
+// Labels are never drawn smaller than this, whatever the cells' size: where rows or
+// columns are narrower, a label goes to every one where it fits. The picture, exported
+// too, is the same on every desktop.
+inline constexpr int kReadableLabelPixels = 8;
+
 struct ClusterDrawState {
   ClusterGeometry geometry;
   int bandOffset = 0;  // the sample band's y shift (it follows the scroll position)

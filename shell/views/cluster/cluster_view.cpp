@@ -55,6 +55,8 @@ CClusterView::CClusterView(ShellFrame& frame, QWidget* parent)
   };
   mCanvas = canvas;
   mCanvas->setMouseTracking(true);
+  // The window beside and below a picture smaller than it has moves of its own.
+  viewport()->setMouseTracking(true);
   setWidget(mCanvas);
   setFocusPolicy(Qt::StrongFocus);
 }
@@ -196,6 +198,12 @@ QRect CClusterView::CurrentCell() const {
   const int bottom = ClusterRowTop(mGeometry, cellHeight, mCurrentRow + 1);
   return {mGeometry.matrixLeft + mCurrentColumn * settings.PIXEL_WD, top, settings.PIXEL_WD,
           std::max(1, bottom - top)};
+}
+
+void CClusterView::mouseMoveEvent(QMouseEvent* event) {
+  // Past the picture's edge, where it falls on no part of it.
+  if (AnalysisRunning != 0) return;
+  MouseMoved(mCanvas->mapFrom(viewport(), event->position().toPoint()));
 }
 
 void CClusterView::scrollContentsBy(int dx, int dy) {

@@ -102,6 +102,8 @@ class CClusterView final : public QScrollArea, public RightView, public PictureV
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Moves over the window outside the picture (the canvas takes those over it).
+  void mouseMoveEvent(QMouseEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void showEvent(QShowEvent* event) override;
