@@ -9,6 +9,7 @@
 
 #include "engine/base/text_helpers.hpp"
 #include "platform/byte_reader.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/line_reader.hpp"
 
 namespace {
@@ -172,6 +173,13 @@ bool CDF_FILE_DATA::ReadBinary(bool headerOnly) {
     if (!reader.Skip(static_cast<std::size_t>(cellCount) * kQcCellBytes)) return Fail(kWrongFormat);
   }
 
+  // The probe sets run to the end of the file: one that ends among them was cut short.
+  const auto cutAfter = [this](std::size_t found) {
+    const auto declared = static_cast<std::uint64_t>(header.unitCount);
+    Fail(kWrongFormat);
+    cutText = platform::CutFileText(fullPath, declared, "probe sets", found);
+    return false;
+  };
   units.resize(static_cast<std::size_t>(header.unitCount));
   for (std::size_t u = 0; u < units.size(); ++u) {
     CdfUnit& unit = units[u];
@@ -181,9 +189,10 @@ bool CDF_FILE_DATA::ReadBinary(bool headerOnly) {
         !reader.ReadInt32(unit.numAtoms) || !reader.ReadInt32(unit.numBlocks) ||
         !reader.ReadInt32(unit.numCells) || !reader.ReadInt32(unit.unitNumber) ||
         !reader.ReadUInt8(unit.cellsPerAtom))
-      return Fail(kWrongFormat);
+      return cutAfter(u);
     unit.unitType = static_cast<std::int16_t>(unitType);
-    if (!FitsIn(unit.numBlocks, kBlockBytes, reader)) return Fail(kWrongFormat);
+    if (unit.numBlocks < 0) return Fail(kWrongFormat);
+    if (!FitsIn(unit.numBlocks, kBlockBytes, reader)) return cutAfter(u);
     unit.blocks.resize(static_cast<std::size_t>(unit.numBlocks));
     for (CdfBlock& block : unit.blocks) {
       block.unitIndex = unit.index;
@@ -191,8 +200,9 @@ bool CDF_FILE_DATA::ReadBinary(bool headerOnly) {
           !reader.ReadUInt8(block.cellsPerAtom) || !reader.ReadUInt8(block.direction) ||
           !reader.ReadInt32(block.firstAtom) || !reader.ReadInt32(block.lastAtom) ||
           !ReadFixedName(reader, block.name))
-        return Fail(kWrongFormat);
-      if (!FitsIn(block.numCells, kCellBytes, reader)) return Fail(kWrongFormat);
+        return cutAfter(u);
+      if (block.numCells < 0) return Fail(kWrongFormat);
+      if (!FitsIn(block.numCells, kCellBytes, reader)) return cutAfter(u);
       block.cells.resize(static_cast<std::size_t>(block.numCells));
       for (CdfCell& cell : block.cells) {
         std::uint8_t probeBase = 0;
@@ -200,7 +210,7 @@ bool CDF_FILE_DATA::ReadBinary(bool headerOnly) {
         if (!reader.ReadInt32(cell.atom) || !reader.ReadUInt16(cell.x) ||
             !reader.ReadUInt16(cell.y) || !reader.ReadInt32(cell.indexPosition) ||
             !reader.ReadUInt8(probeBase) || !reader.ReadUInt8(targetBase))
-          return Fail(kWrongFormat);
+          return cutAfter(u);
         cell.probeBase = static_cast<char>(probeBase);
         cell.targetBase = static_cast<char>(targetBase);
       }
@@ -308,7 +318,13 @@ bool CDF_FILE_DATA::ReadText(bool headerOnly) {
       unit.blocks.push_back(std::move(block));
     }
   }
-  if (static_cast<int>(units.size()) != header.unitCount) return Fail(kWrongFormat);
+  if (static_cast<int>(units.size()) < header.unitCount) {
+    const auto declared = static_cast<std::uint64_t>(header.unitCount);
+    const std::size_t found = units.size();
+    Fail(kWrongFormat);
+    cutText = platform::CutFileText(fullPath, declared, "probe sets", found);
+    return false;
+  }
   return true;
 }
 

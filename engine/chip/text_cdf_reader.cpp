@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,8 @@
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
 #include "platform/chunk_reader.hpp"
+#include "platform/cut_file.hpp"
+#include "platform/file_stamp.hpp"
 #include "platform/line_pieces.hpp"
 #include "platform/path.hpp"
 #include "platform/text_lines.hpp"
@@ -175,8 +178,8 @@ int HelpersFor(std::size_t pieces) {
 class TextCdfConverter {
  public:
   // fileBytes: the size of the file, which bounds the layout its header may declare.
-  TextCdfConverter(std::uint64_t fileBytes, const CellRules& rules)
-      : mFileBytes(fileBytes), mRules(rules), mPlacer(rules) {}
+  TextCdfConverter(const std::string& path, std::uint64_t fileBytes, const CellRules& rules)
+      : mPath(path), mFileBytes(fileBytes), mRules(rules), mPlacer(rules) {}
   bool Run(const platform::LinePieces& pieces);
 
  private:
@@ -188,10 +191,13 @@ class TextCdfConverter {
   bool UnitLine(std::string_view line, std::uint8_t keys);
   bool CellsLine(std::string_view line, std::uint8_t keys);
   bool CloseUnit();
+  // The red line of a file that ends before its declared probe sets; false.
+  bool RefuseCut() const;
   int CurrentCells() const {
     return mUnit >= 0 ? Layout.units[static_cast<std::size_t>(mUnit)].pairCount : 0;
   }
 
+  const std::string& mPath;
   std::uint64_t mFileBytes;
   std::int64_t mLineNumber = 0;
   int mUntilPump = kPumpEveryLines;  // counted down rather than divided: lines are many
@@ -200,6 +206,8 @@ class TextCdfConverter {
   std::optional<int> mDeclaredUnits;
   ReadState mState = ReadState::kHeader;
   int mUnit = -1;
+  // Probe sets whose section was found, those without cells (dropped) among them.
+  int mUnitsFound = 0;
   bool mUnitOpen = false;
   std::string mSavedName;
   CellRules mRules;
@@ -232,15 +240,31 @@ bool TextCdfConverter::Run(const platform::LinePieces& pieces) {
     piecesRead.Done(number);
   }
 
-  if (mState == ReadState::kHeader && !EndHeader()) return false;
+  if (mState == ReadState::kHeader) {
+    // A file that ends before the first of the probe sets it declares was cut there; its
+    // size says nothing of its header then.
+    if (mDimension && mDeclaredUnits.value_or(0) > 0) return RefuseCut();
+    if (!EndHeader()) return false;
+  }
   if (!Layout.HasCells()) {
     LogMessage("    Error: the CDF file gives no number of rows", 0, kLogRed);
     return false;
   }
   if (mUnitOpen && !CloseUnit()) return false;
+  // A file that ends before the probe sets it declares was cut short (a copy onto a full
+  // disk, a crash): the probe sets before the cut are not the chip.
+  if (mDeclaredUnits && mUnitsFound < *mDeclaredUnits) return RefuseCut();
   Layout.unitCount = mUnit + 1;
   Layout.units.resize(static_cast<std::size_t>(Layout.unitCount));
   return true;
+}
+
+bool TextCdfConverter::RefuseCut() const {
+  LogMessage(
+      "    Error: " + platform::CutFileText(mPath, static_cast<std::uint64_t>(*mDeclaredUnits),
+                                            "probe sets", static_cast<std::uint64_t>(mUnitsFound)),
+      0, kLogRed);
+  return false;
 }
 
 bool TextCdfConverter::Line(std::string_view line, const LineFacts& facts) {
@@ -322,6 +346,7 @@ bool TextCdfConverter::UnitLine(std::string_view line, std::uint8_t keys) {
     }
     if (name.size() == 1) name = mSavedName;
     ++mUnit;
+    ++mUnitsFound;
     UNIT_RECORD& unit = Layout.units[static_cast<std::size_t>(mUnit)];
     unit.SetName(name);
     unit.pairCount = 0;
@@ -367,9 +392,14 @@ bool TextCdfConverter::CloseUnit() {
 bool ReadTextCdf(const std::string& cdfPath, const std::string& maskFile) {
   const LayoutWriting writing;
   CdfFileNotText = false;
+  // Taken before the file is read, so that a change while it is read shows at the next load.
+  const std::optional<platform::FileStamp> madeFrom = platform::StampOfFile(cdfPath);
   platform::ChunkReader file;
   if (!file.Open(cdfPath)) {
-    LogMessage(MessageBuffer("  Reading CDF file '%s' failed\n", cdfPath.c_str()), 0, kLogRed);
+    LogMessage(
+        platform::WithReadFailure(
+            MessageBuffer("  Reading CDF file '%s' failed\n", cdfPath.c_str()), file.OpenFailure()),
+        0, kLogRed);
     return false;
   }
   LogMessage(
@@ -395,7 +425,7 @@ bool ReadTextCdf(const std::string& cdfPath, const std::string& maskFile) {
 
   const platform::LinePieces pieces(
       file, *fileBytes, std::min(TextCdfSplitting.pieceBytes, kMostPieceBytes), kLineBufferLength);
-  TextCdfConverter converter(*fileBytes, CellRules::Current(CustomCdf != 0));
+  TextCdfConverter converter(cdfPath, *fileBytes, CellRules::Current(CustomCdf != 0));
   if (!converter.Run(pieces)) return false;
 
   if (!maskFile.empty()) (void)ApplyProbeSetMask(maskFile);
@@ -408,7 +438,7 @@ bool ReadTextCdf(const std::string& cdfPath, const std::string& maskFile) {
                       Layout.chipType.c_str()));
     StripTrailingBase();
   }
-  return SaveCdfCache();
+  return SaveCdfCache(madeFrom);
 }
 
 void StripTrailingBase() {
