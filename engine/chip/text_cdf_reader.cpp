@@ -61,6 +61,7 @@ enum LineKey : std::uint8_t {
   kKeyName = 1,
   kKeyCellHeader = 2,
   kKeyBlock1 = 4,  // then _Block2, _Block3 and _Block4 in the next bits
+  kKeyNumCells = 64,
 };
 
 // Which of the words the line holds anywhere, in one pass over it.
@@ -69,7 +70,11 @@ std::uint8_t KeysOf(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     switch (line[i]) {
       case 'N':
-        if (line.compare(i, 4, "Name") == 0) keys |= kKeyName;
+        if (line.compare(i, 4, "Name") == 0) {
+          keys |= kKeyName;
+        } else if (line.compare(i, 8, "NumCells") == 0) {
+          keys |= kKeyNumCells;
+        }
         break;
       case 'C':
         if (line.compare(i, 10, "CellHeader") == 0) keys |= kKeyCellHeader;
@@ -193,6 +198,9 @@ class TextCdfConverter {
   bool CloseUnit();
   // The red line of a file that ends before its declared probe sets; false.
   bool RefuseCut() const;
+  // Notes the cells a probe set's section declares (its "NumCells" line before its first
+  // block), for the probe set its first block opens next.
+  void SectionLine(std::string_view line, bool numCells);
   int CurrentCells() const {
     return mUnit >= 0 ? Layout.units[static_cast<std::size_t>(mUnit)].pairCount : 0;
   }
@@ -208,6 +216,11 @@ class TextCdfConverter {
   int mUnit = -1;
   // Probe sets whose section was found, those without cells (dropped) among them.
   int mUnitsFound = 0;
+  // The cells the open probe set's section declared, and those of the section being read
+  // when the lines are those of a probe set's section (not of one of its blocks).
+  int mDeclaredCells = 0;
+  int mSectionCells = 0;
+  bool mInUnitSection = false;
   bool mUnitOpen = false;
   std::string mSavedName;
   CellRules mRules;
@@ -320,6 +333,7 @@ bool TextCdfConverter::HeaderLine(std::string_view line) {
     mState = ReadState::kUnit;
     return EndHeader();
   }
+  SectionLine(line, Contains(line, "NumCells"));
   return true;
 }
 
@@ -351,6 +365,8 @@ bool TextCdfConverter::UnitLine(std::string_view line, std::uint8_t keys) {
     unit.SetName(name);
     unit.pairCount = 0;
     mUnitOpen = true;
+    mDeclaredCells = mSectionCells;
+    mSectionCells = 0;
     return true;
   }
   if ((keys & kKeyCellHeader) != 0) mState = ReadState::kCells;
@@ -371,6 +387,7 @@ bool TextCdfConverter::CellsLine(std::string_view line, std::uint8_t keys) {
       SnpBlockOffset = CurrentCells() / CellsPerPair() - 2 * SnpBlock2Start;
     }
   }
+  SectionLine(line, (keys & kKeyNumCells) != 0);
   if ((keys & kKeyBlock1) != 0) {
     if (mUnitOpen && !CloseUnit()) return false;
     mState = ReadState::kUnit;
@@ -378,11 +395,35 @@ bool TextCdfConverter::CellsLine(std::string_view line, std::uint8_t keys) {
   return true;
 }
 
+void TextCdfConverter::SectionLine(std::string_view line, bool numCells) {
+  if (line.starts_with('[')) {
+    // A block's title leaves what its probe set's section declared for the probe set.
+    if (Contains(line, "_Block")) {
+      mInUnitSection = false;
+      return;
+    }
+    mInUnitSection = line.starts_with("[Unit");
+    mSectionCells = 0;
+  } else if (mInUnitSection && numCells) {
+    mSectionCells = std::max(ReadIntAfterEquals(line), 0);
+  }
+}
+
 bool TextCdfConverter::CloseUnit() {
   mUnitOpen = false;
   if (mUnit < 0) return true;
   UNIT_RECORD& unit = Layout.units[static_cast<std::size_t>(mUnit)];
+  const int cells = unit.pairCount;
   if (!CloseUnitCells(unit)) return false;
+  // Cell lines fewer than the section declares: the file was cut inside the probe set.
+  if (cells < mDeclaredCells) {
+    LogMessage(
+        "    Error: " + platform::CutFileText(mPath, static_cast<std::uint64_t>(mDeclaredCells),
+                                              "cells in probe set " + std::string(unit.Name()),
+                                              static_cast<std::uint64_t>(cells)),
+        0, kLogRed);
+    return false;
+  }
   if (unit.pairCount == 0) --mUnit;
   return true;
 }

@@ -118,9 +118,59 @@ TEST_F(CutChipDescriptionTest, EveryFormCutBeforeEveryTenthProbeSetIsRefusedWith
       EXPECT_TRUE(mLog.ContainsRed(path + " is cut short: it declares " +
                                    std::to_string(form.declared) + " probe sets but holds " +
                                    std::to_string(cut.found)))
-          << [&] { std::string all; for (const auto& l : mLog.Lines()) all += l.text + "\n"; return all; }();
+          << [&] {
+               std::string all;
+               for (const auto& l : mLog.Lines()) all += l.text + "\n";
+               return all;
+             }();
       EXPECT_FALSE(fs::exists(path + ".bin"));
       EXPECT_EQ(Layout.unitCount, 0) << "no layout of the probe sets before the cut is kept";
+    }
+  }
+}
+
+// Cut inside a probe set's cells, after a whole pair or before a later block: the cells it
+// holds are fewer than its section declares.
+TEST_F(CutChipDescriptionTest, ATextChipDescriptionCutInsideAProbeSetIsRefused) {
+  for (const synth::ChipKind kind : {synth::ChipKind::kExpression, synth::ChipKind::kSnp3}) {
+    ResetChipGlobals();
+    const auto chip = MakeChip(kind, 48, kUnits);
+    const std::string path = Write(chip, synth::ChipForm::kTextCdf);
+    const std::vector<std::uint8_t> whole = Bytes(path);
+    const std::string text = TextOf(whole);
+    for (int unit = 5; unit < kUnits; unit += 10) {
+      const synth::ChipUnit& truth = chip.units[static_cast<std::size_t>(unit)];
+      int declared = 0;
+      for (const synth::ProbeBlock& block : truth.blocks)
+        for (const synth::ProbePair& pair : block.pairs) declared += pair.mm.x >= 0 ? 2 : 1;
+      const std::string title = "[Unit" + std::to_string(1000 + unit);
+      // After the first pair (its two cell lines), or before the second block.
+      std::vector<std::pair<std::size_t, int>> cuts = {
+          {text.find('\n', text.find("\nCell2=", text.find(title + "_Block1]")) + 1) + 1, 2}};
+      if (truth.blocks.size() > 1) {
+        int firstBlock = 0;
+        for (const synth::ProbePair& pair : truth.blocks[0].pairs)
+          firstBlock += pair.mm.x >= 0 ? 2 : 1;
+        cuts.emplace_back(text.find(title + "_Block2]"), firstBlock);
+      }
+      for (const auto& [offset, found] : cuts) {
+        SCOPED_TRACE(std::string(synth::ChipKindName(kind)) + " probe set " + std::to_string(unit) +
+                     " holding " + std::to_string(found) + " cells");
+        ASSERT_LT(offset, text.size());
+        Keep(path, whole, offset);
+        mLog.Clear();
+        ResetChipGlobals();
+        EXPECT_FALSE(Load(path));
+        EXPECT_TRUE(mLog.ContainsRed(path + " is cut short: it declares " +
+                                     std::to_string(declared) + " cells in probe set " +
+                                     truth.NameInFiles() + " but holds " + std::to_string(found)))
+            << [&] {
+                 std::string all;
+                 for (const auto& l : mLog.Lines()) all += l.text + "\n";
+                 return all;
+               }();
+        EXPECT_FALSE(fs::exists(path + ".bin"));
+      }
     }
   }
 }
