@@ -318,23 +318,28 @@ TEST_F(GroupCommandsTest, ACutChipDescriptionStopsTheOpenBeforeAnyFileIsRewritte
 
   const std::vector<std::uint8_t> whole = bytesOf(mFiles.cdfPath);
   const std::string text(whole.begin(), whole.end());
-  const std::size_t cut = text.find("\n[Unit1300]\n");  // probe set 300 of 600
-  ASSERT_NE(cut, std::string::npos);
-  ASSERT_TRUE(platform::WriteWholeFile(mFiles.cdfPath, std::span(whole.data(), cut + 1)));
-
-  const std::size_t from = LogLines().size();
   prompts.dialogAnswer = AnswerOpenGroup("liver", DataFolder(), mFiles.cdfPath, false);
-  ASSERT_TRUE(frame.OnCommand(ids::kOpenGroup));
-  const std::vector<std::string> lines = LinesFrom(from);
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "    Error: " + mFiles.cdfPath +
-                          " is cut short: it declares 600 probe sets but holds 300"),
-            lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "Opening group not completed}"), lines.end());
-  EXPECT_EQ(std::find_if(lines.begin(), lines.end(), IsFinishedLine), lines.end());
-  EXPECT_EQ(TheGroup().NumArrays(), 0);
-  for (std::size_t f = 0; f < files.size(); ++f)
-    EXPECT_EQ(bytesOf(files[f]), before[f]) << files[f] << " was rewritten";
+  // At 30, 50 and 64 % of the 600 probe sets.
+  for (const int unit : {180, 300, 384}) {
+    SCOPED_TRACE(unit);
+    const std::size_t cut = text.find("\n[Unit" + std::to_string(1000 + unit) + "]\n");
+    ASSERT_NE(cut, std::string::npos);
+    ASSERT_TRUE(platform::WriteWholeFile(mFiles.cdfPath, std::span(whole.data(), cut + 1)));
+
+    const std::size_t from = LogLines().size();
+    ASSERT_TRUE(frame.OnCommand(ids::kOpenGroup));
+    const std::vector<std::string> lines = LinesFrom(from);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "    Error: " + mFiles.cdfPath +
+                            " is cut short: it declares 600 probe sets but holds " +
+                            std::to_string(unit)),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Opening group not completed}"), lines.end());
+    EXPECT_EQ(std::find_if(lines.begin(), lines.end(), IsFinishedLine), lines.end());
+    EXPECT_EQ(TheGroup().NumArrays(), 0);
+    for (std::size_t f = 0; f < files.size(); ++f)
+      EXPECT_EQ(bytesOf(files[f]), before[f]) << files[f] << " was rewritten";
+  }
 
   ASSERT_TRUE(platform::WriteWholeFile(mFiles.cdfPath, whole));
   const std::size_t again = LogLines().size();
