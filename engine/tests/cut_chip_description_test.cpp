@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chip/cdf_file_data.hpp"
 #include "engine/chip/layout_cache.hpp"
 #include "engine/tests/chip_test_support.hpp"
 #include "platform/byte_reader.hpp"
@@ -125,6 +126,16 @@ TEST_F(CutChipDescriptionTest, EveryFormCutBeforeEveryTenthProbeSetIsRefusedWith
              }();
       EXPECT_FALSE(fs::exists(path + ".bin"));
       EXPECT_EQ(Layout.unitCount, 0) << "no layout of the probe sets before the cut is kept";
+      if (form.form != synth::ChipForm::kPgf) {
+        // The tree of the chip description says the same.
+        CDF_FILE_DATA tree;
+        tree.SetFileName(path);
+        EXPECT_FALSE(tree.Read(false));
+        EXPECT_EQ(tree.cutText, path + " is cut short: it declares " +
+                                    std::to_string(form.declared) + " probe sets but holds " +
+                                    std::to_string(cut.found));
+        EXPECT_TRUE(tree.units.empty());
+      }
     }
   }
 }
