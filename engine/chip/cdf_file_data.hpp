@@ -61,8 +61,8 @@ class CDF_FILE_DATA final : public TwoFormFile {
  public:
   CDF_FILE_DATA() : TwoFormFile(kBinaryCdfMagic) {}
   // Read gives "Unable to open the file.", "The file does not appear to be the correct
-  // format." or "Unknown file format." as its reasons; a binary file that ends before its
-  // probe sets also gives cutText.
+  // format." or "Unknown file format." as its reasons; a file that ends before the probe
+  // sets it declares also gives cutText.
   void Clear() override;
 
   CdfHeader header;
