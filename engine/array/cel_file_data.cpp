@@ -6,20 +6,14 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <new>
 #include <optional>
 
-#include "engine/base/data_file_path.hpp"
-#include "engine/base/file_kind.hpp"
-#include "engine/base/fuzz_support.hpp"
 #include "engine/base/text_helpers.hpp"
 #include "platform/byte_reader.hpp"
 #include "platform/line_reader.hpp"
 
 namespace {
 
-constexpr const char* kCannotOpen = "Unable to open the file.";
-constexpr const char* kWrongFormat = "The file does not appear to be the correct format.";
 constexpr const char* kUnrecognised = "Unrecognized CEL file format.";
 
 // Header lines (algorithm parameters above all) may be long; cell lines are short.
@@ -294,14 +288,6 @@ std::string CelChipType(std::string_view headerText) {
   return std::string(headerText.substr(start, next - 1 - start));
 }
 
-void CEL_FILE_DATA::SetFileName(std::string_view path) {
-  SplitDataFilePath(path, directory, fileName, fullPath);
-}
-
-bool CEL_FILE_DATA::IsBinary() const {
-  return FileStartsWithMagic(fullPath, kBinaryCelMagic);
-}
-
 void CEL_FILE_DATA::Clear() {
   header = {};
   mCells = {};
@@ -317,22 +303,6 @@ std::size_t CEL_FILE_DATA::CellCount() const {
 CelEntry CEL_FILE_DATA::Cell(std::size_t index) const {
   const auto cols = static_cast<std::size_t>(header.cols);
   return CellAt(static_cast<int>(index % cols), static_cast<int>(index / cols));
-}
-
-bool CEL_FILE_DATA::Fail(const char* reason) {
-  Clear();
-  errorText = reason;
-  return false;
-}
-
-bool CEL_FILE_DATA::Read(bool headerOnly) {
-  Clear();
-  errorText.clear();
-  try {
-    return IsBinary() ? ReadBinary(headerOnly) : ReadText(headerOnly);
-  } catch (const std::bad_alloc&) {
-    return Fail(kWrongFormat);
-  }
 }
 
 std::optional<std::size_t> CEL_FILE_DATA::ReadBinaryHeader(std::span<const std::uint8_t> bytes,
@@ -502,9 +472,5 @@ bool CEL_FILE_DATA::ReadText(bool headerOnly) {
 }
 
 bool FuzzCelFileData(const std::uint8_t* data, std::size_t size) {
-  return WithScratchFile(data, size, "fuzz.CEL", [](const std::string& path) {
-    CEL_FILE_DATA file;
-    file.SetFileName(path);
-    return file.Read(false);
-  });
+  return FuzzTwoFormFile<CEL_FILE_DATA>(data, size, "fuzz.CEL");
 }

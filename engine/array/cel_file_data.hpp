@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/two_form_file.hpp"
 #include "platform/byte_reader.hpp"
 
 inline constexpr std::int32_t kBinaryCelMagic = 64;
@@ -48,19 +49,15 @@ struct CelEntry {
   std::uint8_t masked = 0;
 };
 
-class CEL_FILE_DATA {
+class CEL_FILE_DATA final : public TwoFormFile {
  public:
-  // Splits a path at its last separator into directory and fileName.
-  void SetFileName(std::string_view path);
-  // The file opens and its first int32 is the binary magic number.
-  bool IsBinary() const;
-  // Reads the header and, unless headerOnly, the cells and masks. False leaves the reason
-  // in errorText: "Unable to open the file.", "The file does not appear to be the correct
-  // format." or "Unrecognized CEL file format.". Text forms give rows x cols entries,
-  // cells absent from the file left at zero; binary files give their cellCount entries,
-  // which cover the grid.
-  [[nodiscard]] bool Read(bool headerOnly);
-  void Clear();
+  CEL_FILE_DATA() : TwoFormFile(kBinaryCelMagic) {}
+  // Read takes the header and, unless headerOnly, the cells and masks. Its reasons are
+  // "Unable to open the file.", "The file does not appear to be the correct format." or
+  // "Unrecognized CEL file format.". Text forms give rows x cols entries, cells absent
+  // from the file left at zero; binary files give their cellCount entries, which cover
+  // the grid.
+  void Clear() override;
 
   // The entries. Entry i is the cell x = i mod cols, y = i div cols in every form. A
   // binary file's entries are decoded from its bytes when asked for, so that reading a
@@ -97,16 +94,11 @@ class CEL_FILE_DATA {
   static bool BinaryBodyFits(const CelHeader& header, std::size_t cellOffset,
                              std::uint64_t fileSize);
 
-  std::string errorText;
-  std::string fullPath;
-  std::string directory;
-  std::string fileName;
   CelHeader header;
 
  private:
-  bool ReadBinary(bool headerOnly);
-  bool ReadText(bool headerOnly);
-  bool Fail(const char* reason);
+  bool ReadBinary(bool headerOnly) override;
+  bool ReadText(bool headerOnly) override;
 
   std::vector<CelEntry> mCells;      // text forms
   std::vector<std::uint8_t> mBytes;  // binary form: the whole file

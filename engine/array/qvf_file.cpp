@@ -15,6 +15,7 @@
 #include "engine/array/array_messages.hpp"
 #include "engine/array/chip_data.hpp"
 #include "engine/array/chip_data_internal.hpp"
+#include "engine/array/qvf_size.hpp"
 #include "engine/base/fuzz_support.hpp"
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/services/log_channel.hpp"
@@ -265,10 +266,12 @@ bool CHIP_DATA::ReadExisting(const char* qvfPath, bool headerOnly, bool logAcces
   platform::ByteReader headerReader(std::span(bytes.data(), headerBytes));
   QvfHeader header;
   if (!ReadHeader(headerReader, header)) {
-    ArrayMessage(
-        MessageBuffer("  '%s' is not a QVF file: it ends after %zu of the header's %d bytes",
-                      path.c_str(), headerBytes, kQvfHeaderSize),
-        0, kLogRed);
+    ArrayMessage(headerBytes == 0
+                     ? MessageBuffer("  '%s' is empty", path.c_str())
+                     : MessageBuffer("  '%s' is cut short: it ends after %zu of the header's %d "
+                                     "bytes",
+                                     path.c_str(), headerBytes, kQvfHeaderSize),
+                 0, kLogRed);
     return false;
   }
   if (headerOnly) {
@@ -288,6 +291,14 @@ bool CHIP_DATA::ReadExisting(const char* qvfPath, bool headerOnly, bool logAcces
   // The tables carry no counts of their own, so only the size tells a file of this chip
   // from one written for another.
   const std::uint64_t expected = QvfFileSize(Layout.dimension, Layout.unitCount);
+  if (JudgeQvfSize(fileSize, header.dimension, Layout.dimension, Layout.unitCount) ==
+      QvfSize::kCut) {
+    ArrayMessage(MessageBuffer("  '%s' is cut short: %llu bytes, not whole tables for dimension %d",
+                               path.c_str(), static_cast<unsigned long long>(fileSize),
+                               static_cast<int>(header.dimension)),
+                 0, kLogRed);
+    return false;
+  }
   if (header.dimension != Layout.dimension || fileSize != expected) {
     ArrayMessage(MessageBuffer("  '%s' does not fit the chip layout: dimension %d and %llu bytes, "
                                "where the layout needs dimension %d and %llu bytes",

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <system_error>
 
 #include "engine/base/fuzz_support.hpp"
@@ -18,6 +19,7 @@
 #include "engine/chip/probe_set_mask.hpp"
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
+#include "platform/file_stamp.hpp"
 
 namespace {
 
@@ -65,6 +67,8 @@ bool ConvertUnits(const CDF_FILE_DATA& file) {
 
 bool ExtractBinaryCDF(const std::string& cdfPath, const std::string& maskFile) {
   const LayoutWriting writing;
+  // Taken before the file is read, so that a change while it is read shows at the next load.
+  const std::optional<platform::FileStamp> madeFrom = platform::StampOfFile(cdfPath);
   LogMessage("    Read binary CDF file...");
   std::unique_ptr<CDF_FILE_DATA> file(new (std::nothrow) CDF_FILE_DATA);
   if (!file) {
@@ -74,6 +78,7 @@ bool ExtractBinaryCDF(const std::string& cdfPath, const std::string& maskFile) {
   file->SetFileName(cdfPath);
   if (!file->Read(false)) {
     LogMessage("      Failed to read Binary CDF file", 0, kLogRed);
+    if (!file->cutText.empty()) LogMessage("      Error: " + file->cutText, 0, kLogRed);
     return false;
   }
   LogMessage("      Unit 0");
@@ -95,7 +100,7 @@ bool ExtractBinaryCDF(const std::string& cdfPath, const std::string& maskFile) {
   Layout.unitCount = static_cast<int>(file->units.size());
   file.reset();
   if (!maskFile.empty()) (void)ApplyProbeSetMask(maskFile);
-  return SaveCdfCache();
+  return SaveCdfCache(madeFrom);
 }
 
 bool FuzzExtractBinaryCDF(const std::uint8_t* data, std::size_t size) {

@@ -4,21 +4,16 @@
 #include "engine/chip/cdf_file_data.hpp"
 
 #include <algorithm>
-#include <new>
 #include <optional>
 #include <span>
 
-#include "engine/base/data_file_path.hpp"
-#include "engine/base/file_kind.hpp"
-#include "engine/base/fuzz_support.hpp"
 #include "engine/base/text_helpers.hpp"
 #include "platform/byte_reader.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/line_reader.hpp"
 
 namespace {
 
-constexpr const char* kCannotOpen = "Unable to open the file.";
-constexpr const char* kWrongFormat = "The file does not appear to be the correct format.";
 constexpr const char* kUnknownFormat = "Unknown file format.";
 
 constexpr std::size_t kTextLineLength = 4096;
@@ -141,68 +136,50 @@ std::int64_t CellSlot(std::int64_t ordinal, int cellsPerAtom, int unitType, cons
 
 }  // namespace
 
-void CDF_FILE_DATA::SetFileName(std::string_view path) {
-  SplitDataFilePath(path, directory, fileName, fullPath);
-}
-
-bool CDF_FILE_DATA::IsBinary() const {
-  return FileStartsWithMagic(fullPath, kBinaryCdfMagic);
-}
-
 void CDF_FILE_DATA::Clear() {
   header = {};
   unitNames = {};
   units = {};
 }
 
-bool CDF_FILE_DATA::Refuse(const char* reason) {
-  Clear();
-  errorText = reason;
-  return false;
-}
-
-bool CDF_FILE_DATA::Read(bool headerOnly) {
-  Clear();
-  errorText.clear();
-  try {
-    return IsBinary() ? ReadBinary(headerOnly) : ReadText(headerOnly);
-  } catch (const std::bad_alloc&) {
-    return Refuse(kWrongFormat);
-  }
-}
-
 bool CDF_FILE_DATA::ReadBinary(bool headerOnly) {
   const std::optional<platform::ByteBuffer> bytes = platform::ReadWholeFile(fullPath);
-  if (!bytes) return Refuse(kCannotOpen);
+  if (!bytes) return Fail(kCannotOpen);
   platform::ByteReader reader(*bytes);
   std::int32_t qcUnitCount = 0;
   if (!reader.ReadInt32(header.magic) || !reader.ReadInt32(header.version))
-    return Refuse(kWrongFormat);
+    return Fail(kWrongFormat);
   if (header.magic != kBinaryCdfMagic || header.version != kBinaryCdfVersion)
-    return Refuse(kWrongFormat);
+    return Fail(kWrongFormat);
   if (!reader.ReadUInt16(header.cols) || !reader.ReadUInt16(header.rows) ||
       !reader.ReadInt32(header.unitCount) || !reader.ReadInt32(qcUnitCount) ||
       !reader.ReadCountedString(header.reference, reader.Remaining()))
-    return Refuse(kWrongFormat);
-  if (header.unitCount < 0 || qcUnitCount < 0) return Refuse(kWrongFormat);
+    return Fail(kWrongFormat);
+  if (header.unitCount < 0 || qcUnitCount < 0) return Fail(kWrongFormat);
   if (headerOnly) return true;
 
-  if (!FitsIn(header.unitCount, kBinaryCdfNameSize, reader)) return Refuse(kWrongFormat);
+  if (!FitsIn(header.unitCount, kBinaryCdfNameSize, reader)) return Fail(kWrongFormat);
   unitNames.resize(static_cast<std::size_t>(header.unitCount));
   for (std::string& name : unitNames)
-    if (!ReadFixedName(reader, name)) return Refuse(kWrongFormat);
+    if (!ReadFixedName(reader, name)) return Fail(kWrongFormat);
   if (!reader.Skip(static_cast<std::size_t>(qcUnitCount) * 4) ||
       !reader.Skip(static_cast<std::size_t>(header.unitCount) * 4))
-    return Refuse(kWrongFormat);
+    return Fail(kWrongFormat);
   for (std::int32_t q = 0; q < qcUnitCount; ++q) {
     std::uint16_t type = 0;
     std::int32_t cellCount = 0;
-    if (!reader.ReadUInt16(type) || !reader.ReadInt32(cellCount)) return Refuse(kWrongFormat);
-    if (!FitsIn(cellCount, kQcCellBytes, reader)) return Refuse(kWrongFormat);
-    if (!reader.Skip(static_cast<std::size_t>(cellCount) * kQcCellBytes))
-      return Refuse(kWrongFormat);
+    if (!reader.ReadUInt16(type) || !reader.ReadInt32(cellCount)) return Fail(kWrongFormat);
+    if (!FitsIn(cellCount, kQcCellBytes, reader)) return Fail(kWrongFormat);
+    if (!reader.Skip(static_cast<std::size_t>(cellCount) * kQcCellBytes)) return Fail(kWrongFormat);
   }
 
+  // The probe sets run to the end of the file: one that ends among them was cut short.
+  const auto cutAfter = [this](std::size_t found) {
+    const auto declared = static_cast<std::uint64_t>(header.unitCount);
+    Fail(kWrongFormat);
+    cutText = platform::CutFileText(fullPath, declared, "probe sets", found);
+    return false;
+  };
   units.resize(static_cast<std::size_t>(header.unitCount));
   for (std::size_t u = 0; u < units.size(); ++u) {
     CdfUnit& unit = units[u];
@@ -212,9 +189,10 @@ bool CDF_FILE_DATA::ReadBinary(bool headerOnly) {
         !reader.ReadInt32(unit.numAtoms) || !reader.ReadInt32(unit.numBlocks) ||
         !reader.ReadInt32(unit.numCells) || !reader.ReadInt32(unit.unitNumber) ||
         !reader.ReadUInt8(unit.cellsPerAtom))
-      return Refuse(kWrongFormat);
+      return cutAfter(u);
     unit.unitType = static_cast<std::int16_t>(unitType);
-    if (!FitsIn(unit.numBlocks, kBlockBytes, reader)) return Refuse(kWrongFormat);
+    if (unit.numBlocks < 0) return Fail(kWrongFormat);
+    if (!FitsIn(unit.numBlocks, kBlockBytes, reader)) return cutAfter(u);
     unit.blocks.resize(static_cast<std::size_t>(unit.numBlocks));
     for (CdfBlock& block : unit.blocks) {
       block.unitIndex = unit.index;
@@ -222,8 +200,9 @@ bool CDF_FILE_DATA::ReadBinary(bool headerOnly) {
           !reader.ReadUInt8(block.cellsPerAtom) || !reader.ReadUInt8(block.direction) ||
           !reader.ReadInt32(block.firstAtom) || !reader.ReadInt32(block.lastAtom) ||
           !ReadFixedName(reader, block.name))
-        return Refuse(kWrongFormat);
-      if (!FitsIn(block.numCells, kCellBytes, reader)) return Refuse(kWrongFormat);
+        return cutAfter(u);
+      if (block.numCells < 0) return Fail(kWrongFormat);
+      if (!FitsIn(block.numCells, kCellBytes, reader)) return cutAfter(u);
       block.cells.resize(static_cast<std::size_t>(block.numCells));
       for (CdfCell& cell : block.cells) {
         std::uint8_t probeBase = 0;
@@ -231,7 +210,7 @@ bool CDF_FILE_DATA::ReadBinary(bool headerOnly) {
         if (!reader.ReadInt32(cell.atom) || !reader.ReadUInt16(cell.x) ||
             !reader.ReadUInt16(cell.y) || !reader.ReadInt32(cell.indexPosition) ||
             !reader.ReadUInt8(probeBase) || !reader.ReadUInt8(targetBase))
-          return Refuse(kWrongFormat);
+          return cutAfter(u);
         cell.probeBase = static_cast<char>(probeBase);
         cell.targetBase = static_cast<char>(targetBase);
       }
@@ -242,12 +221,12 @@ bool CDF_FILE_DATA::ReadBinary(bool headerOnly) {
 
 bool CDF_FILE_DATA::ReadText(bool headerOnly) {
   platform::LineReader reader;
-  if (!reader.Open(fullPath, kReferenceLength)) return Refuse(kCannotOpen);
+  if (!reader.Open(fullPath, kReferenceLength)) return Fail(kCannotOpen);
   SectionLines lines(reader);
   std::string_view line;
-  if (!lines.Next(line) || line.compare(0, 5, "[CDF]") != 0) return Refuse(kUnknownFormat);
+  if (!lines.Next(line) || line.compare(0, 5, "[CDF]") != 0) return Fail(kUnknownFormat);
   std::string_view value;
-  if (!lines.Value(value)) return Refuse(kWrongFormat);
+  if (!lines.Value(value)) return Fail(kWrongFormat);
   if (value.starts_with("TW1.0")) {
     header.version = 1;
   } else if (value.starts_with("TW2.0")) {
@@ -255,19 +234,19 @@ bool CDF_FILE_DATA::ReadText(bool headerOnly) {
   } else if (value.starts_with("TW3.0")) {
     header.version = 3;
   } else {
-    return Refuse(kWrongFormat);
+    return Fail(kWrongFormat);
   }
   int rows = 0;
   int cols = 0;
   if (!lines.Skip() || !lines.Skip() || !lines.IntValue(rows) || !lines.IntValue(cols) ||
       !lines.IntValue(header.unitCount) || !lines.Skip())
-    return Refuse(kWrongFormat);
+    return Fail(kWrongFormat);
   if (rows < 0 || rows > UINT16_MAX || cols < 0 || cols > UINT16_MAX || header.unitCount < 0)
-    return Refuse(kWrongFormat);
+    return Fail(kWrongFormat);
   header.rows = static_cast<std::uint16_t>(rows);
   header.cols = static_cast<std::uint16_t>(cols);
   if (header.version > 1) {
-    if (!lines.Skip() || !lines.Value(value, kReferenceLength)) return Refuse(kWrongFormat);
+    if (!lines.Skip() || !lines.Value(value, kReferenceLength)) return Fail(kWrongFormat);
     header.reference = value;
   }
   if (headerOnly) return true;
@@ -276,7 +255,7 @@ bool CDF_FILE_DATA::ReadText(bool headerOnly) {
   std::vector<bool> filled;
   while (lines.Next(line)) {
     if (!IsUnitSection(line)) continue;
-    if (static_cast<int>(units.size()) >= header.unitCount) return Refuse(kWrongFormat);
+    if (static_cast<int>(units.size()) >= header.unitCount) return Fail(kWrongFormat);
     CdfUnit& unit = units.emplace_back();
     unit.index = static_cast<int>(units.size()) - 1;
     std::string_view name;
@@ -289,7 +268,7 @@ bool CDF_FILE_DATA::ReadText(bool headerOnly) {
         !ScanInt(atoms, numAtoms) || !lines.IntValue(unit.numCells) ||
         !lines.IntValue(unit.unitNumber) || !lines.IntValue(fileType) ||
         !lines.IntValue(unit.numBlocks))
-      return Refuse(kWrongFormat);
+      return Fail(kWrongFormat);
     if (!ScanInt(atoms, cellsPerAtom)) cellsPerAtom = 0;
     unit.numAtoms = numAtoms;
     unit.direction = static_cast<std::uint8_t>(direction);
@@ -297,8 +276,8 @@ bool CDF_FILE_DATA::ReadText(bool headerOnly) {
     if (cellsPerAtom == 0) cellsPerAtom = DefaultCellsPerAtom(unit.unitType);
     unit.cellsPerAtom = static_cast<std::uint8_t>(cellsPerAtom);
     unitNames.emplace_back(name);
-    if (unit.unitType == 2 && header.version > 1 && !lines.Skip()) return Refuse(kWrongFormat);
-    if (unit.numBlocks < 0) return Refuse(kWrongFormat);
+    if (unit.unitType == 2 && header.version > 1 && !lines.Skip()) return Fail(kWrongFormat);
+    if (unit.numBlocks < 0) return Fail(kWrongFormat);
 
     for (int b = 0; b < unit.numBlocks; ++b) {
       CdfBlock block;
@@ -309,20 +288,20 @@ bool CDF_FILE_DATA::ReadText(bool headerOnly) {
       if (!lines.Skip() || !lines.Value(name) || !lines.IntValue(skippedNumber) ||
           !lines.IntValue(block.numAtoms) || !lines.IntValue(block.numCells) ||
           !lines.IntValue(block.firstAtom) || !lines.IntValue(block.lastAtom))
-        return Refuse(kWrongFormat);
+        return Fail(kWrongFormat);
       block.name = name;
       if (unit.unitType == 1) unitNames.back() = name;
       if (unit.unitType == 2 && header.version == 3) {
         int blockDirection = 0;
-        if (!lines.IntValue(blockDirection)) return Refuse(kWrongFormat);
+        if (!lines.IntValue(blockDirection)) return Fail(kWrongFormat);
         block.direction = static_cast<std::uint8_t>(blockDirection);
       }
-      if (!lines.Skip() || block.numCells < 0) return Refuse(kWrongFormat);
+      if (!lines.Skip() || block.numCells < 0) return Fail(kWrongFormat);
 
       read.clear();
       for (int c = 0; c < block.numCells; ++c) {
         CdfCell cell;
-        if (!lines.Next(line) || !ParseTextCell(line, cell)) return Refuse(kWrongFormat);
+        if (!lines.Next(line) || !ParseTextCell(line, cell)) return Fail(kWrongFormat);
         read.push_back(cell);
       }
       block.cells.assign(read.size(), CdfCell{});
@@ -332,21 +311,23 @@ bool CDF_FILE_DATA::ReadText(bool headerOnly) {
             CellSlot(static_cast<std::int64_t>(o), cellsPerAtom, unit.unitType, read[o]);
         if (slot < 0 || slot >= static_cast<std::int64_t>(read.size()) ||
             filled[static_cast<std::size_t>(slot)])
-          return Refuse(kWrongFormat);
+          return Fail(kWrongFormat);
         filled[static_cast<std::size_t>(slot)] = true;
         block.cells[static_cast<std::size_t>(slot)] = read[o];
       }
       unit.blocks.push_back(std::move(block));
     }
   }
-  if (static_cast<int>(units.size()) != header.unitCount) return Refuse(kWrongFormat);
+  if (static_cast<int>(units.size()) < header.unitCount) {
+    const auto declared = static_cast<std::uint64_t>(header.unitCount);
+    const std::size_t found = units.size();
+    Fail(kWrongFormat);
+    cutText = platform::CutFileText(fullPath, declared, "probe sets", found);
+    return false;
+  }
   return true;
 }
 
 bool FuzzCdfFileData(const std::uint8_t* data, std::size_t size) {
-  return WithScratchFile(data, size, "fuzz.cdf", [](const std::string& path) {
-    CDF_FILE_DATA file;
-    file.SetFileName(path);
-    return file.Read(false);
-  });
+  return FuzzTwoFormFile<CDF_FILE_DATA>(data, size, "fuzz.cdf");
 }

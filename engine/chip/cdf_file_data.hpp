@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/two_form_file.hpp"
+
 inline constexpr std::int32_t kBinaryCdfMagic = 67;
 inline constexpr std::int32_t kBinaryCdfVersion = 1;
 inline constexpr std::size_t kBinaryCdfNameSize = 64;  // fixed texts: unit and block names
@@ -55,31 +57,21 @@ struct CdfHeader {
   std::uint16_t rows = 0;
 };
 
-class CDF_FILE_DATA {
+class CDF_FILE_DATA final : public TwoFormFile {
  public:
-  // Splits a path at its last separator into directory and fileName.
-  void SetFileName(std::string_view path);
-  // The file opens and its first int32 is the binary magic number.
-  bool IsBinary() const;
-  // Reads the file (only its header with headerOnly); false leaves the reason in
-  // errorText: "Unable to open the file.", "The file does not appear to be the correct
-  // format." or "Unknown file format.".
-  [[nodiscard]] bool Read(bool headerOnly);
-  void Clear();
+  CDF_FILE_DATA() : TwoFormFile(kBinaryCdfMagic) {}
+  // Read gives "Unable to open the file.", "The file does not appear to be the correct
+  // format." or "Unknown file format." as its reasons; a file that ends before the probe
+  // sets it declares also gives cutText.
+  void Clear() override;
 
   CdfHeader header;
   std::vector<std::string> unitNames;
   std::vector<CdfUnit> units;
-  std::string directory;
-  std::string fileName;
-  std::string fullPath;
-  std::string errorText;
 
  private:
-  // Clears what was read and keeps the reason; false.
-  bool Refuse(const char* reason);
-  bool ReadBinary(bool headerOnly);
-  bool ReadText(bool headerOnly);
+  bool ReadBinary(bool headerOnly) override;
+  bool ReadText(bool headerOnly) override;
 };
 
 // Runs CDF_FILE_DATA::Read on the bytes (through a scratch file).

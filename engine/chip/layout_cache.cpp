@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -55,6 +57,31 @@ void WriteFixedText(platform::ByteWriter& writer, std::string_view text, std::si
 }
 
 constexpr std::size_t kCellChunk = 16384;
+
+constexpr std::string_view kRecordMark = "ZKCDFSRC";
+
+// The chip description a cache records, from its path field; none when it records none.
+std::optional<platform::FileStamp> RecordedStamp(std::span<const std::uint8_t> pathField) {
+  const std::span<const std::uint8_t> record = pathField.subspan(kCacheRecordOffset);
+  if (!std::equal(kRecordMark.begin(), kRecordMark.end(), record.begin())) return std::nullopt;
+  return platform::FileStamp{
+      platform::LoadU64(record.data() + kRecordMark.size()),
+      static_cast<std::int64_t>(platform::LoadU64(record.data() + kRecordMark.size() + 8))};
+}
+
+void WriteRecord(platform::ByteWriter& writer, const std::optional<platform::FileStamp>& stamp) {
+  if (!stamp) {
+    writer.WriteZeros(kCacheRecordSize);
+    return;
+  }
+  const auto writeUInt64 = [&writer](std::uint64_t value) {
+    writer.WriteUInt32(static_cast<std::uint32_t>(value));
+    writer.WriteUInt32(static_cast<std::uint32_t>(value >> 32));
+  };
+  writer.WriteText(kRecordMark);
+  writeUInt64(stamp->size);
+  writeUInt64(static_cast<std::uint64_t>(stamp->modifiedNanoseconds));
+}
 
 void StoreLittleEndian(std::uint8_t* p, std::uint32_t value, int width) {
   for (int i = 0; i < width; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -279,11 +306,19 @@ bool CanWriteFileAt(const std::string& path) {
 
 }  // namespace
 
-bool ReadCdfCache(const std::string& path, bool probeDataNeeded, bool buildPositions) {
+bool ReadCdfCache(const std::string& path, bool probeDataNeeded, bool buildPositions,
+                  const std::optional<platform::FileStamp>& madeFrom) {
   const LayoutWriting writing;
-  // No cache, or something else in its place, only means the description is read again.
+  // No cache only means the description is read again.
   platform::ReadableFile file;
-  if (!file.Open(path)) return false;
+  if (!file.Open(path)) {
+    if (!file.Failure().Missing()) {
+      LogMessage(platform::WithReadFailure(
+                     MessageBuffer("  Reading CDF file '%s' failed", path.c_str()), file.Failure()),
+                 0, kLogRed);
+    }
+    return false;
+  }
   const std::uint64_t fileSize = file.Size();
 
   platform::ByteBuffer bytes;  // not cleared: each read overwrites it
@@ -311,6 +346,13 @@ bool ReadCdfCache(const std::string& path, bool probeDataNeeded, bool buildPosit
   if (format > kCacheFormat) {
     LogMessage(MessageBuffer("  The existing cdf.bin file is too new (file format %d)", format), 0,
                kLogRed);
+    return false;
+  }
+  if (madeFrom && RecordedStamp(std::span(bytes).first(kCachePathSize)) != madeFrom) {
+    LogMessage(
+        MessageBuffer("  The existing cdf.bin file %s was made from another version of "
+                      "its chip description",
+                      path.c_str()));
     return false;
   }
   LogMessage(MessageBuffer("  Read in existing binary CDF file %s (file format %d)...\n",
@@ -427,7 +469,7 @@ void EncodeCells(std::size_t first, std::size_t count, std::uint8_t* out) {
 }
 
 // Writes the layout to its cache path; logs nothing, so that it may run on any thread.
-bool WriteCacheFile(int& error) {
+bool WriteCacheFile(const std::optional<platform::FileStamp>& madeFrom, int& error) {
   const int unitCount = std::clamp(Layout.unitCount, 0, static_cast<int>(Layout.units.size()));
   const std::size_t cellCount =
       static_cast<std::size_t>(Layout.dimension) * static_cast<std::size_t>(Layout.dimension);
@@ -437,7 +479,8 @@ bool WriteCacheFile(int& error) {
   bool written = file.Open(Layout.cachePath);
   platform::ByteWriter writer;
   writer.Reserve(kCellChunk * kCacheCellSize + kCacheUnitSize);
-  WriteFixedText(writer, Layout.cachePath, kCachePathSize);
+  WriteFixedText(writer, Layout.cachePath, kCacheRecordOffset);
+  WriteRecord(writer, madeFrom);
   writer.WriteUInt8(Layout.format);
   WriteFixedText(writer, Layout.chipType, kChipTypeSize);
   writer.WriteInt32(Layout.dimension);
@@ -472,7 +515,7 @@ bool WriteCacheFile(int& error) {
 
 }  // namespace
 
-bool SaveCdfCache() {
+bool SaveCdfCache(const std::optional<platform::FileStamp>& madeFrom) {
   Layout.format = kCacheFormat;
   if (!CanWriteFileAt(Layout.cachePath)) {
     BuildProbePositions();
@@ -496,13 +539,14 @@ bool SaveCdfCache() {
     std::jthread writer;
     if (Layout.cells.size() >= kSideBySideCells) {
       try {
-        writer = std::jthread([&written, &error] { written = WriteCacheFile(error); });
+        writer = std::jthread(
+            [&written, &error, &madeFrom] { written = WriteCacheFile(madeFrom, error); });
       } catch (const std::system_error&) {
         // no thread to be had: the file is written below, after the positions
       }
     }
     BuildProbePositions();
-    if (!writer.joinable()) written = WriteCacheFile(error);
+    if (!writer.joinable()) written = WriteCacheFile(madeFrom, error);
   }
   if (!written) {
     return LogWriteFailure(MessageBuffer("    Saving %s failed\n", Layout.cachePath.c_str()),

@@ -2,7 +2,11 @@
 // path with ".bin" appended), so that every load after the first skips the slow parse.
 //
 // Little-endian, field by field:
-//   0     999  cache path, NUL-terminated text
+//   0     975  cache path, NUL-terminated text
+//   975    24  the chip description the cache was made from: the mark "ZKCDFSRC", its
+//              size uint64 and its modification time int64 (nanoseconds since 1970);
+//              zeros when unknown (and in caches written before the record), which no
+//              chip description matches
 //   999     1  format, 3
 //   1000   52  chip type, NUL-terminated text
 //   1052    4  dimension, int32
@@ -14,22 +18,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
-inline constexpr std::size_t kCachePathSize = 999;
+#include "platform/file_stamp.hpp"
+
+inline constexpr std::size_t kCachePathSize = 999;  // the path and the record after it
+inline constexpr std::size_t kCacheRecordSize = 24;
+inline constexpr std::size_t kCacheRecordOffset = kCachePathSize - kCacheRecordSize;
 inline constexpr std::size_t kChipTypeSize = 52;
 inline constexpr std::size_t kCacheHeaderSize = 1060;
 inline constexpr std::size_t kCacheUnitSize = 56;
 inline constexpr std::size_t kCacheCellSize = 12;
 
 // Reads the cache at path into the layout; the cell table only when probe-level data
-// are needed. False, with the layout untouched, when the file cannot be opened (no
-// message), has another format, is shorter than its header says or holds impossible
+// are needed. False, with the layout untouched, when nothing is at path (no message),
+// when something other than a regular file is there or it cannot be opened (the reason
+// in red), has another format, is shorter than its header says or holds impossible
 // values (a red line each). With buildPositions the probe positions are built from the
 // cells as they are read, giving what BuildProbePositions would give afterwards;
-// otherwise the layout is left without positions.
+// otherwise the layout is left without positions. With madeFrom the cache must record
+// that stamp of its chip description: one made from another version of it, or written
+// before the record, is passed over with a black line.
 [[nodiscard]] bool ReadCdfCache(const std::string& path, bool probeDataNeeded,
-                                bool buildPositions = false);
+                                bool buildPositions = false,
+                                const std::optional<platform::FileStamp>& madeFrom = {});
 
 // How ReadCdfCache shares out the cell table: pieces of at least minPieceCells cells, up
 // to four for each thread, so that a thread the system holds back delays the end less;
@@ -44,10 +57,12 @@ struct CacheReadSplit {
 };
 extern CacheReadSplit CacheCellSplit;
 
-// Writes the layout to its cache path; a red line and false when that fails. Builds the
-// probe positions from the cells meanwhile (BuildProbePositions), whether or not the
-// file can be written, so that a converter's layout is complete once saved.
-[[nodiscard]] bool SaveCdfCache();
+// Writes the layout to its cache path, with the stamp of the chip description it was
+// made from (taken before that was read, so that a change while it was read shows), or
+// no record; a red line and false when that fails. Builds the probe positions from the
+// cells meanwhile (BuildProbePositions), whether or not the file can be written, so that
+// a converter's layout is complete once saved.
+[[nodiscard]] bool SaveCdfCache(const std::optional<platform::FileStamp>& madeFrom = {});
 
 // Runs ReadCdfCache on the bytes (through a scratch file).
 bool FuzzReadCdfCache(const std::uint8_t* data, std::size_t size);

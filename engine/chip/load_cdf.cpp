@@ -3,7 +3,7 @@
 #include "engine/chip/load_cdf.hpp"
 
 #include <filesystem>
-
+#include <optional>
 #include <string_view>
 
 #include "engine/base/text_helpers.hpp"
@@ -14,6 +14,7 @@
 #include "engine/chip/pgf_reader.hpp"
 #include "engine/chip/text_cdf_reader.hpp"
 #include "engine/services/log_channel.hpp"
+#include "platform/file_stamp.hpp"
 #include "platform/path.hpp"
 
 namespace {
@@ -116,10 +117,18 @@ bool LoadCdf(const std::string& cdfPath, bool rebuild, const std::string& maskFi
   // counts one cell a pair, and the layout read back from its cache must count the same.
   if (KindOfDescription(workingPath) == DescriptionKind::kProbeGroupFile) ProbesPerPair = 1;
 
-  // The cache read builds the probe positions as it goes.
-  if (!rebuild && ReadCdfCache(cachePath, settings.ProbeDataNeeded(), true)) {
-    Layout.chipType = chipType;
-    return true;
+  // The cache read builds the probe positions as it goes. A cache is taken alone only
+  // when no chip description is beside it; with one, only while it records the chip
+  // description as it is now. Something other than a file in the chip description's
+  // place is refused by its converter, with the reason.
+  if (!rebuild) {
+    const std::optional<platform::FileStamp> description = platform::StampOfFile(workingPath);
+    const bool cacheAlone = !description && !platform::SomethingAt(workingPath);
+    if ((cacheAlone || description) &&
+        ReadCdfCache(cachePath, settings.ProbeDataNeeded(), true, description)) {
+      Layout.chipType = chipType;
+      return true;
+    }
   }
   Layout.cachePath = cachePath;
   Layout.chipType = chipType;

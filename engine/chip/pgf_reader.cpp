@@ -3,6 +3,8 @@
 // gives its cell row by row on the fixed grid.
 #include "engine/chip/pgf_reader.hpp"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/base/fuzz_support.hpp"
@@ -13,6 +15,8 @@
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
 #include "engine/services/logged_open.hpp"
+#include "platform/cut_file.hpp"
+#include "platform/file_stamp.hpp"
 #include "platform/line_reader.hpp"
 
 namespace {
@@ -38,8 +42,11 @@ bool ReadHeader(platform::LineReader& reader, int& count) {
   }
 }
 
-bool ReadProbeSets(platform::LineReader& reader) {
+// The probe sets after the header: those of kind "main" become units; every probe set
+// line counts towards the number the header declares.
+bool ReadProbeSets(platform::LineReader& reader, const std::string& path, int declared) {
   int unit = -1;
+  int listed = 0;
   bool selected = false;
   std::string_view line;
   const auto closeUnit = [&unit] {
@@ -57,6 +64,7 @@ bool ReadProbeSets(platform::LineReader& reader) {
         Progress().ShowProgress(MessageBuffer("    Line %d, probe set %d", lineNumber, unit + 1));
     }
     if (line.empty() || line[0] != '\t') {
+      if (!line.empty() && line[0] != '#') ++listed;
       selected = Contains(line, "main");
       if (!selected) continue;
       closeUnit();
@@ -92,6 +100,14 @@ bool ReadProbeSets(platform::LineReader& reader) {
     if (!PlaceCell(unit, cell, true)) return false;
   }
   closeUnit();
+  // A file that ends before the probe sets it declares was cut short.
+  if (listed < declared) {
+    LogMessage(
+        "    Error: " + platform::CutFileText(path, static_cast<std::uint64_t>(declared),
+                                              "probe sets", static_cast<std::uint64_t>(listed)),
+        0, kLogRed);
+    return false;
+  }
   Layout.unitCount = unit + 1;
   Layout.units.resize(static_cast<std::size_t>(Layout.unitCount));
   LogMessage(MessageBuffer("    Read %d lines and %d probe sets",
@@ -104,6 +120,8 @@ bool ReadProbeSets(platform::LineReader& reader) {
 
 bool ReadPgfFile(const std::string& pgfPath) {
   const LayoutWriting writing;
+  // Taken before the file is read, so that a change while it is read shows at the next load.
+  const std::optional<platform::FileStamp> madeFrom = platform::StampOfFile(pgfPath);
   platform::LineReader reader;
   if (!OpenLinesOrLog(reader, pgfPath, kPgfLineLength,
                       MessageBuffer("  Read probe group file '%s' failed", pgfPath.c_str())))
@@ -119,11 +137,11 @@ bool ReadPgfFile(const std::string& pgfPath) {
       !AllocateUnitTable(count, kAllocationFailed))
     return false;
   LogMessage("    Line 0");
-  if (!ReadProbeSets(reader)) {
+  if (!ReadProbeSets(reader, pgfPath, count)) {
     ClearLayout();
     return false;
   }
-  return SaveCdfCache();
+  return SaveCdfCache(madeFrom);
 }
 
 bool FuzzReadPgfFile(const std::uint8_t* data, std::size_t size) {

@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,8 @@
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
 #include "platform/chunk_reader.hpp"
+#include "platform/cut_file.hpp"
+#include "platform/file_stamp.hpp"
 #include "platform/line_pieces.hpp"
 #include "platform/path.hpp"
 #include "platform/text_lines.hpp"
@@ -58,6 +61,7 @@ enum LineKey : std::uint8_t {
   kKeyName = 1,
   kKeyCellHeader = 2,
   kKeyBlock1 = 4,  // then _Block2, _Block3 and _Block4 in the next bits
+  kKeyNumCells = 64,
 };
 
 // Which of the words the line holds anywhere, in one pass over it.
@@ -66,7 +70,11 @@ std::uint8_t KeysOf(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     switch (line[i]) {
       case 'N':
-        if (line.compare(i, 4, "Name") == 0) keys |= kKeyName;
+        if (line.compare(i, 4, "Name") == 0) {
+          keys |= kKeyName;
+        } else if (line.compare(i, 8, "NumCells") == 0) {
+          keys |= kKeyNumCells;
+        }
         break;
       case 'C':
         if (line.compare(i, 10, "CellHeader") == 0) keys |= kKeyCellHeader;
@@ -175,8 +183,8 @@ int HelpersFor(std::size_t pieces) {
 class TextCdfConverter {
  public:
   // fileBytes: the size of the file, which bounds the layout its header may declare.
-  TextCdfConverter(std::uint64_t fileBytes, const CellRules& rules)
-      : mFileBytes(fileBytes), mRules(rules), mPlacer(rules) {}
+  TextCdfConverter(const std::string& path, std::uint64_t fileBytes, const CellRules& rules)
+      : mPath(path), mFileBytes(fileBytes), mRules(rules), mPlacer(rules) {}
   bool Run(const platform::LinePieces& pieces);
 
  private:
@@ -188,10 +196,16 @@ class TextCdfConverter {
   bool UnitLine(std::string_view line, std::uint8_t keys);
   bool CellsLine(std::string_view line, std::uint8_t keys);
   bool CloseUnit();
+  // The red line of a file that ends before its declared probe sets; false.
+  bool RefuseCut() const;
+  // Notes the cells a probe set's section declares (its "NumCells" line before its first
+  // block), for the probe set its first block opens next.
+  void SectionLine(std::string_view line, bool numCells);
   int CurrentCells() const {
     return mUnit >= 0 ? Layout.units[static_cast<std::size_t>(mUnit)].pairCount : 0;
   }
 
+  const std::string& mPath;
   std::uint64_t mFileBytes;
   std::int64_t mLineNumber = 0;
   int mUntilPump = kPumpEveryLines;  // counted down rather than divided: lines are many
@@ -200,6 +214,13 @@ class TextCdfConverter {
   std::optional<int> mDeclaredUnits;
   ReadState mState = ReadState::kHeader;
   int mUnit = -1;
+  // Probe sets whose section was found, those without cells (dropped) among them.
+  int mUnitsFound = 0;
+  // The cells the open probe set's section declared, and those of the section being read
+  // when the lines are those of a probe set's section (not of one of its blocks).
+  int mDeclaredCells = 0;
+  int mSectionCells = 0;
+  bool mInUnitSection = false;
   bool mUnitOpen = false;
   std::string mSavedName;
   CellRules mRules;
@@ -232,15 +253,31 @@ bool TextCdfConverter::Run(const platform::LinePieces& pieces) {
     piecesRead.Done(number);
   }
 
-  if (mState == ReadState::kHeader && !EndHeader()) return false;
+  if (mState == ReadState::kHeader) {
+    // A file that ends before the first of the probe sets it declares was cut there; its
+    // size says nothing of its header then.
+    if (mDimension && mDeclaredUnits.value_or(0) > 0) return RefuseCut();
+    if (!EndHeader()) return false;
+  }
   if (!Layout.HasCells()) {
     LogMessage("    Error: the CDF file gives no number of rows", 0, kLogRed);
     return false;
   }
   if (mUnitOpen && !CloseUnit()) return false;
+  // A file that ends before the probe sets it declares was cut short (a copy onto a full
+  // disk, a crash): the probe sets before the cut are not the chip.
+  if (mDeclaredUnits && mUnitsFound < *mDeclaredUnits) return RefuseCut();
   Layout.unitCount = mUnit + 1;
   Layout.units.resize(static_cast<std::size_t>(Layout.unitCount));
   return true;
+}
+
+bool TextCdfConverter::RefuseCut() const {
+  LogMessage(
+      "    Error: " + platform::CutFileText(mPath, static_cast<std::uint64_t>(*mDeclaredUnits),
+                                            "probe sets", static_cast<std::uint64_t>(mUnitsFound)),
+      0, kLogRed);
+  return false;
 }
 
 bool TextCdfConverter::Line(std::string_view line, const LineFacts& facts) {
@@ -296,6 +333,7 @@ bool TextCdfConverter::HeaderLine(std::string_view line) {
     mState = ReadState::kUnit;
     return EndHeader();
   }
+  SectionLine(line, Contains(line, "NumCells"));
   return true;
 }
 
@@ -322,10 +360,13 @@ bool TextCdfConverter::UnitLine(std::string_view line, std::uint8_t keys) {
     }
     if (name.size() == 1) name = mSavedName;
     ++mUnit;
+    ++mUnitsFound;
     UNIT_RECORD& unit = Layout.units[static_cast<std::size_t>(mUnit)];
     unit.SetName(name);
     unit.pairCount = 0;
     mUnitOpen = true;
+    mDeclaredCells = mSectionCells;
+    mSectionCells = 0;
     return true;
   }
   if ((keys & kKeyCellHeader) != 0) mState = ReadState::kCells;
@@ -346,6 +387,7 @@ bool TextCdfConverter::CellsLine(std::string_view line, std::uint8_t keys) {
       SnpBlockOffset = CurrentCells() / CellsPerPair() - 2 * SnpBlock2Start;
     }
   }
+  SectionLine(line, (keys & kKeyNumCells) != 0);
   if ((keys & kKeyBlock1) != 0) {
     if (mUnitOpen && !CloseUnit()) return false;
     mState = ReadState::kUnit;
@@ -353,11 +395,35 @@ bool TextCdfConverter::CellsLine(std::string_view line, std::uint8_t keys) {
   return true;
 }
 
+void TextCdfConverter::SectionLine(std::string_view line, bool numCells) {
+  if (line.starts_with('[')) {
+    // A block's title leaves what its probe set's section declared for the probe set.
+    if (Contains(line, "_Block")) {
+      mInUnitSection = false;
+      return;
+    }
+    mInUnitSection = line.starts_with("[Unit");
+    mSectionCells = 0;
+  } else if (mInUnitSection && numCells) {
+    mSectionCells = std::max(ReadIntAfterEquals(line), 0);
+  }
+}
+
 bool TextCdfConverter::CloseUnit() {
   mUnitOpen = false;
   if (mUnit < 0) return true;
   UNIT_RECORD& unit = Layout.units[static_cast<std::size_t>(mUnit)];
+  const int cells = unit.pairCount;
   if (!CloseUnitCells(unit)) return false;
+  // Cell lines fewer than the section declares: the file was cut inside the probe set.
+  if (cells < mDeclaredCells) {
+    LogMessage(
+        "    Error: " + platform::CutFileText(mPath, static_cast<std::uint64_t>(mDeclaredCells),
+                                              "cells in probe set " + std::string(unit.Name()),
+                                              static_cast<std::uint64_t>(cells)),
+        0, kLogRed);
+    return false;
+  }
   if (unit.pairCount == 0) --mUnit;
   return true;
 }
@@ -367,9 +433,14 @@ bool TextCdfConverter::CloseUnit() {
 bool ReadTextCdf(const std::string& cdfPath, const std::string& maskFile) {
   const LayoutWriting writing;
   CdfFileNotText = false;
+  // Taken before the file is read, so that a change while it is read shows at the next load.
+  const std::optional<platform::FileStamp> madeFrom = platform::StampOfFile(cdfPath);
   platform::ChunkReader file;
   if (!file.Open(cdfPath)) {
-    LogMessage(MessageBuffer("  Reading CDF file '%s' failed\n", cdfPath.c_str()), 0, kLogRed);
+    LogMessage(
+        platform::WithReadFailure(
+            MessageBuffer("  Reading CDF file '%s' failed\n", cdfPath.c_str()), file.OpenFailure()),
+        0, kLogRed);
     return false;
   }
   LogMessage(
@@ -395,7 +466,7 @@ bool ReadTextCdf(const std::string& cdfPath, const std::string& maskFile) {
 
   const platform::LinePieces pieces(
       file, *fileBytes, std::min(TextCdfSplitting.pieceBytes, kMostPieceBytes), kLineBufferLength);
-  TextCdfConverter converter(*fileBytes, CellRules::Current(CustomCdf != 0));
+  TextCdfConverter converter(cdfPath, *fileBytes, CellRules::Current(CustomCdf != 0));
   if (!converter.Run(pieces)) return false;
 
   if (!maskFile.empty()) (void)ApplyProbeSetMask(maskFile);
@@ -408,7 +479,7 @@ bool ReadTextCdf(const std::string& cdfPath, const std::string& maskFile) {
                       Layout.chipType.c_str()));
     StripTrailingBase();
   }
-  return SaveCdfCache();
+  return SaveCdfCache(madeFrom);
 }
 
 void StripTrailingBase() {

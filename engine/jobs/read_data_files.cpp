@@ -18,6 +18,7 @@
 #include "engine/array/array_messages.hpp"
 #include "engine/array/chip_data.hpp"
 #include "engine/array/dat_reader.hpp"
+#include "engine/array/qvf_size.hpp"
 #include "engine/base/ordered_jobs.hpp"
 #include "engine/base/text_helpers.hpp"
 #include "engine/chip/cdf_layout.hpp"
@@ -67,7 +68,20 @@ bool QvfFileIsStale(const std::string& dataPath) {
   if (!std::filesystem::is_regular_file(qvf, error)) return false;
   const std::uintmax_t size = std::filesystem::file_size(qvf, error);
   if (error || size == QvfFileSize(Layout.dimension, Layout.unitCount)) return false;
-  ArrayMessage(MessageBuffer(kStaleQvfMessage, qvf.c_str()));
+  switch (JudgeQvfFile(qvf)) {
+    case QvfSize::kFits:
+      return false;
+    case QvfSize::kEmpty:
+      ArrayMessage(MessageBuffer(kEmptyQvfMessage, qvf.c_str()));
+      break;
+    case QvfSize::kCut:
+      ArrayMessage(
+          MessageBuffer(kCutQvfMessage, qvf.c_str(), static_cast<unsigned long long>(size)));
+      break;
+    case QvfSize::kOtherLayout:
+      ArrayMessage(MessageBuffer(kStaleQvfMessage, qvf.c_str()));
+      break;
+  }
   return true;
 }
 

@@ -21,6 +21,11 @@ inline constexpr const char* kPlaneAllocationMessage = "  Memory allocation of N
 // Our own: a QVF file written for another chip layout (a changed mask, say).
 inline constexpr const char* kStaleQvfMessage =
     "    '%s' was written for another chip layout; reading the data file again";
+// Our own: a QVF file cut short (a copy onto a full disk, a crash) or left empty; the
+// size in bytes after the path.
+inline constexpr const char* kCutQvfMessage =
+    "    '%s' is cut short (%llu bytes); reading the data file again";
+inline constexpr const char* kEmptyQvfMessage = "    '%s' is empty; reading the data file again";
 // Time tags are kept to this many characters.
 inline constexpr std::size_t kTimeTagCapacity = 49;
 

@@ -231,7 +231,8 @@ TEST_F(LayoutCacheTest, AFolderAtTheCachePathIsNeitherReadNorAnnouncedAsSaved) {
   fs::permissions(cache, readOnly);
 
   EXPECT_FALSE(ReadCdfCache(cache, true));
-  EXPECT_TRUE(mLog.Lines().empty());  // as a cache that cannot be opened
+  EXPECT_TRUE(
+      mLog.ContainsRed("  Reading CDF file '" + cache + "' failed (a folder, not a regular file)"));
   EXPECT_FALSE(Load(cdf));
   EXPECT_FALSE(mLog.ContainsRed("The existing cdf.bin file"));
   EXPECT_FALSE(mLog.Contains("    Saving " + cache + " ...", kLogBlack));

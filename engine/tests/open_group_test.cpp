@@ -362,6 +362,39 @@ TEST_F(OpenGroupTest, QvfFilesAreReusedUnlessIgnoredOrStale) {
   EXPECT_EQ(fs::file_size(qvf), size);
 }
 
+// A QVF file cut short or left empty is said to be so, not taken for one of another chip
+// layout, and the array is read from its data file again.
+TEST_F(OpenGroupTest, AQvfFileCutShortOrEmptyIsSaidToBeSoAndReadAgain) {
+  MakeSmallGroup(3);
+  WriteAllScans();
+  ASSERT_TRUE(Open());
+  const std::string qvf = DataFolder() + "/a1.qvf";
+  const std::uint64_t size = QvfFileSize(Layout.dimension, Layout.unitCount);
+  const std::uint64_t planesEnd = QvfFileSize(Layout.dimension, 0);
+  const auto cut = [&qvf](std::uint64_t bytes) {
+    return "    '" + qvf + "' is cut short (" + std::to_string(bytes) +
+           " bytes); reading the data file again";
+  };
+  const std::pair<std::uint64_t, std::string> cases[] = {
+      {0, "    '" + qvf + "' is empty; reading the data file again"},
+      {1500, cut(1500)},                      // inside the header
+      {planesEnd / 2, cut(planesEnd / 2)},    // inside the intensities
+      {planesEnd + 20, cut(planesEnd + 20)},  // inside the calls
+      {size - 1, cut(size - 1)},              // the last value's last byte
+  };
+  for (const auto& [keep, says] : cases) {
+    SCOPED_TRACE(keep);
+    fs::resize_file(qvf, keep);
+    mLog.Clear();
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(mLog.Contains(says, kLogBlack));
+    EXPECT_EQ(CountLines("another chip layout"), 0);
+    EXPECT_EQ(CountLines("Accessing"), 2);
+    for (int i = 0; i < 3; ++i) ExpectArrayOf(i, i);
+    EXPECT_EQ(fs::file_size(qvf), size);
+  }
+}
+
 TEST_F(OpenGroupTest, QvfFilesOpenDirectlyAndOneThatCannotBeReadStopsTheOpen) {
   MakeSmallGroup(3);
   WriteAllScans();

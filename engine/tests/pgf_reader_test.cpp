@@ -46,7 +46,7 @@ TEST_F(PgfReaderTest, ProbeNumbersRunRowByRowOverTheGrid) {
 
 TEST_F(PgfReaderTest, OnlyMainProbeSetsAreTaken) {
   const std::string text =
-      PgfHeader(3) + "Skip\tcontrol\n\t1\n\t\t5\tpm\nKeep\tmain\n\t2\n\t\t6\tpm\n";
+      PgfHeader(2) + "Skip\tcontrol\n\t1\n\t\t5\tpm\nKeep\tmain\n\t2\n\t\t6\tpm\n";
   ASSERT_TRUE(Load(WriteText("Tiny.pgf", text)));
   ASSERT_EQ(Layout.unitCount, 1);
   EXPECT_EQ(Layout.units[0].Name(), "Keep");

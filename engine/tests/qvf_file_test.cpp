@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "engine/array/chip_data_internal.hpp"
 #include "engine/array/qvf_header.hpp"
@@ -132,6 +133,36 @@ TEST_F(QvfFileTest, LongTextsKeepTheirFirst999Characters) {
   ASSERT_TRUE(read.ReadExisting(QvfFile().c_str(), true, false));
   EXPECT_EQ(read.headerText, std::string(999, 'h'));
   EXPECT_EQ(read.baselinePath, chip.baselinePath.substr(0, 999));
+}
+
+// A file cut anywhere short of whole tables, or left empty, is refused as such; one that
+// lacks whole probe-set records is taken for another layout.
+TEST_F(QvfFileTest, AFileCutShortOrEmptyIsRefusedAsSuch) {
+  WriteFilled();
+  const std::vector<std::uint8_t> whole = FileBytes(QvfFile());
+  const std::uint64_t planesEnd = QvfFileSize(Layout.dimension, 0);
+  const std::string file = "  '" + QvfFile() + "' ";
+  const std::string planes = " bytes, not whole tables for dimension 20";
+  const std::pair<std::uint64_t, std::string> cuts[] = {
+      {0, file + "is empty"},
+      {1, file + "is cut short: it ends after 1 of the header's 3028 bytes"},
+      {3027, file + "is cut short: it ends after 3027 of the header's 3028 bytes"},
+      {3028 + 7, file + "is cut short: 3035" + planes},
+      {planesEnd - 1, file + "is cut short: " + std::to_string(planesEnd - 1) + planes},
+      {planesEnd + 20, file + "is cut short: " + std::to_string(planesEnd + 20) + planes},
+      {whole.size() - 1, file + "is cut short: " + std::to_string(whole.size() - 1) + planes},
+      {whole.size() - kQvfBytesPerUnit, file + "does not fit the chip layout"},
+      {planesEnd, file + "does not fit the chip layout"},
+  };
+  for (const auto& [size, says] : cuts) {
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(platform::WriteWholeFile(QvfFile(), std::span(whole.data(), size)));
+    mLog.Clear();
+    CHIP_DATA read;
+    EXPECT_FALSE(read.ReadExisting(QvfFile().c_str(), false, true));
+    EXPECT_TRUE(mLog.ContainsRed(says)) << (mLog.Lines().empty() ? "" : mLog.Lines()[0].text);
+    EXPECT_EQ(mLog.CountInColour(kLogRed), 1);
+  }
 }
 
 TEST_F(QvfFileTest, FileOfAnotherLayoutIsRefused) {

@@ -265,7 +265,8 @@ TEST_F(TextCdfTest, AMissingFileIsReported) {
   const std::string path = mFolder.File("Absent.cdf");
   EXPECT_FALSE(ReadTextCdf(path, ""));
   EXPECT_FALSE(CdfFileNotText);
-  EXPECT_TRUE(mLog.ContainsRed("  Reading CDF file '" + path + "' failed\n"));
+  EXPECT_TRUE(
+      mLog.ContainsRed("  Reading CDF file '" + path + "' failed (No such file or directory)\n"));
 }
 
 TEST_F(TextCdfTest, RepeatedHeaderLinesAreReadOnceAndTheLastOneCounts) {

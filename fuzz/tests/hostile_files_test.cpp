@@ -104,7 +104,7 @@ const std::vector<EntryReader>& EntryReaders() {
       {"array list", FuzzLayout::kLoaded, Says::kReason, FuzzReadArrayListFile},
       {"binary chip description", FuzzLayout::kEmpty, Says::kNothing, FuzzExtractBinaryCDF},
       {"binary cell file", FuzzLayout::kLoaded, Says::kNothing, FuzzReadBinaryCel},
-      {"chip cache", FuzzLayout::kEmpty, Says::kNothing, FuzzReadCdfCache},
+      {"chip cache", FuzzLayout::kEmpty, Says::kReason, FuzzReadCdfCache},
       {"chip description data", FuzzLayout::kEmpty, Says::kNothing, FuzzCdfFileData},
       {"cell file data", FuzzLayout::kLoaded, Says::kNothing, FuzzCelFileData},
       {"CIF", FuzzLayout::kEmpty, Says::kNothing, FuzzConvertCif},
@@ -134,7 +134,7 @@ const std::vector<EntryReader>& EntryReaders() {
       {"sample information", FuzzLayout::kLoaded, Says::kReason, FuzzReadSampleInfoFile},
       {"group settings", FuzzLayout::kEmpty, Says::kReason, FuzzReadSettingsFile},
       {"SNP information", FuzzLayout::kLoaded, Says::kReason, FuzzReadSnpInfo},
-      {"text chip description", FuzzLayout::kEmpty, Says::kNothing, FuzzReadTextCdf},
+      {"text chip description", FuzzLayout::kEmpty, Says::kReason, FuzzReadTextCdf},
       {"text cell file", FuzzLayout::kLoaded, Says::kNothing, FuzzReadTextCel},
       {"tree file", FuzzLayout::kLoaded, Says::kReason, FuzzReadTreeFile},
   };

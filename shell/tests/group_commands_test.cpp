@@ -20,6 +20,8 @@
 #include "engine/jobs/normalize_arrays.hpp"
 #include "engine/jobs/open_group.hpp"
 #include "engine/services/running_scope.hpp"
+#include "platform/byte_reader.hpp"
+#include "platform/byte_writer.hpp"
 #include "platform/path.hpp"
 #include "shell/dialogs/expression/normalization_plot_dialog.hpp"
 #include "shell/dialogs/expression/normalize_dialog.hpp"
@@ -294,6 +296,62 @@ TEST_F(GroupCommandsTest, AFailedOpenClosesTheBlockAndReadsThePreviousSettingsBa
   EXPECT_EQ(TheGroup().Settings().LAST_GROUP_NAME, "liver");
   EXPECT_EQ(frame.LeftView().ViewItem(VIEW_CEL), nullptr);
   EXPECT_EQ(AnalysisRunning, 0);
+}
+
+// A chip description cut before a probe set's section, as a copy onto a full disk leaves
+// it: the open stops at it in red, and neither the layout cache nor any array's QVF file
+// is rewritten for the probe sets before the cut; with the whole file back the group opens
+// from its QVF files again.
+TEST_F(GroupCommandsTest, ACutChipDescriptionStopsTheOpenBeforeAnyFileIsRewritten) {
+  CMainFrame& frame = OpenFrame();
+  OpenLiver(frame);
+  const auto bytesOf = [](const std::string& path) {
+    return platform::ReadWholeFile(path).value_or(std::vector<std::uint8_t>{});
+  };
+  std::vector<std::string> files = {mFiles.cdfPath + ".bin"};
+  for (const std::string& cel : mFiles.celPaths) files.push_back(QvfPathFor(cel));
+  std::vector<std::vector<std::uint8_t>> before;
+  for (const std::string& file : files) {
+    before.push_back(bytesOf(file));
+    ASSERT_FALSE(before.back().empty()) << file;
+  }
+
+  const std::vector<std::uint8_t> whole = bytesOf(mFiles.cdfPath);
+  const std::string text(whole.begin(), whole.end());
+  prompts.dialogAnswer = AnswerOpenGroup("liver", DataFolder(), mFiles.cdfPath, false);
+  // At 30, 50 and 64 % of the 600 probe sets.
+  for (const int unit : {180, 300, 384}) {
+    SCOPED_TRACE(unit);
+    const std::size_t cut = text.find("\n[Unit" + std::to_string(1000 + unit) + "]\n");
+    ASSERT_NE(cut, std::string::npos);
+    ASSERT_TRUE(platform::WriteWholeFile(mFiles.cdfPath, std::span(whole.data(), cut + 1)));
+
+    const std::size_t from = LogLines().size();
+    ASSERT_TRUE(frame.OnCommand(ids::kOpenGroup));
+    const std::vector<std::string> lines = LinesFrom(from);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "    Error: " + mFiles.cdfPath +
+                            " is cut short: it declares 600 probe sets but holds " +
+                            std::to_string(unit)),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Opening group not completed}"), lines.end());
+    EXPECT_EQ(std::find_if(lines.begin(), lines.end(), IsFinishedLine), lines.end());
+    EXPECT_EQ(TheGroup().NumArrays(), 0);
+    for (std::size_t f = 0; f < files.size(); ++f)
+      EXPECT_EQ(bytesOf(files[f]), before[f]) << files[f] << " was rewritten";
+  }
+
+  ASSERT_TRUE(platform::WriteWholeFile(mFiles.cdfPath, whole));
+  const std::size_t again = LogLines().size();
+  ASSERT_TRUE(frame.OnCommand(ids::kOpenGroup));
+  ASSERT_EQ(TheGroup().NumArrays(), 3);
+  const std::vector<std::string> reopened = LinesFrom(again);
+  EXPECT_EQ(
+      std::count_if(reopened.begin(), reopened.end(),
+                    [](const std::string& line) { return line.find("    Accessing '") == 0; }),
+      3);
+  for (std::size_t f = 1; f < files.size(); ++f)
+    EXPECT_EQ(bytesOf(files[f]), before[f]) << files[f] << " was rewritten";
 }
 
 TEST_F(GroupCommandsTest, NormalizeWithItsReviewThenComputeExpression) {

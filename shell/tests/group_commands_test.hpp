@@ -80,10 +80,12 @@ class GroupCommandsTest : public ShellTest {
   }
 
   // Fills the Open Group sheet as a user would, reading every array afresh from its cell
-  // file and the chip description afresh, and presses OK.
+  // file and the chip description afresh (or, without fresh, taking the QVF files and the
+  // layout cache where they fit), and presses OK.
   static std::function<int(QDialog&)> AnswerOpenGroup(const std::string& name,
                                                       const std::string& dataPath,
-                                                      const std::string& cdfPath) {
+                                                      const std::string& cdfPath,
+                                                      bool fresh = true) {
     return [=](QDialog& dialog) {
       auto& sheet = dynamic_cast<PropertySheet&>(dialog);
       PropertyPage& data = *sheet.Page(0);
@@ -92,11 +94,11 @@ class GroupCommandsTest : public ShellTest {
       Find<QCheckBox>(data, ExtractDataDlg::kReadDat)->setChecked(false);
       Find<QCheckBox>(data, ExtractDataDlg::kReadCel)->setChecked(true);
       Find<QCheckBox>(data, ExtractDataDlg::kReadQvf)->setChecked(false);
-      Find<QCheckBox>(data, ExtractDataDlg::kIgnoreExistingQvf)->setChecked(true);
+      Find<QCheckBox>(data, ExtractDataDlg::kIgnoreExistingQvf)->setChecked(fresh);
       EXPECT_TRUE(sheet.SetActivePage(1));
       PropertyPage& chip = *sheet.Page(1);
       Find<QLineEdit>(chip, ExtractCdfDlg::kCdfFile)->setText(QString::fromStdString(cdfPath));
-      Find<QCheckBox>(chip, ExtractCdfDlg::kRebuildLayoutCache)->setChecked(true);
+      Find<QCheckBox>(chip, ExtractCdfDlg::kRebuildLayoutCache)->setChecked(fresh);
       sheet.accept();
       return sheet.result();
     };
