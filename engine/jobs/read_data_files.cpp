@@ -29,6 +29,7 @@
 #include "platform/folder_sync_batch.hpp"
 #include "platform/parallel_tasks.hpp"
 #include "platform/path.hpp"
+#include "platform/text_trim.hpp"
 
 namespace {
 
@@ -38,7 +39,7 @@ DataFileKind KindOf(const std::string& path, const GroupSettings& settings) {
   std::string upper = path;
   std::transform(upper.begin(), upper.end(), upper.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  while (!upper.empty() && (upper.back() == ' ' || upper.back() == '\t')) upper.pop_back();
+  platform::TrimRightInPlace(upper, platform::kSpacesAndTabs);
   const std::string extension = platform::Extension(upper);
   if (extension == ".QVF" && settings.READ_QVF != 0) return DataFileKind::kQvf;
   if (extension == ".DAT" && settings.READ_DAT != 0) return DataFileKind::kDat;
