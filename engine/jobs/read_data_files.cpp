@@ -251,7 +251,9 @@ class ArrayReading {
     try {
       const bool ignoreQvf = mOptions.ignoreExistingQvf || QvfFileIsStale(path);
       result.read =
-          result.chip->ReadArray(path.c_str(), ignoreQvf, true, &mChecks[file].headerText);
+          result.chip->ReadArray(path.c_str(), {.ignoreExisting = ignoreQvf,
+                                                .logAccess = true,
+                                                .dataHeaderText = &mChecks[file].headerText});
     } catch (const std::bad_alloc&) {
       ArrayMessage(kPlaneAllocationMessage, 0, kLogRed);
       result.read = false;
@@ -349,9 +351,13 @@ bool ReadDataFiles(const std::string& path, bool reportUnknown, const OpenGroupO
     if (reportUnknown) LogMessage(MessageBuffer(kUnknownFileTypeMessage, path.c_str()), 0, kLogRed);
     return true;
   }
-  if (kind == DataFileKind::kQvf && !ChipData.ReadExisting(path.c_str(), false, false)) {
-    LogMessage(kQvfReadFailedMessage);
-    return false;
+  if (kind == DataFileKind::kQvf) {
+    if (!ChipData.ReadExisting(path.c_str())) {
+      LogMessage(kQvfReadFailedMessage);
+      return false;
+    }
+    // The working array now holds the array of this QVF file.
+    ChipData.dataPath = path;
   }
 
   std::string timeTag;
@@ -372,7 +378,8 @@ bool ReadDataFiles(const std::string& path, bool reportUnknown, const OpenGroupO
   // A QVF file named directly is the array's only data.
   const bool ignoreQvf =
       kind != DataFileKind::kQvf && (options.ignoreExistingQvf || QvfFileIsStale(path));
-  if (!ChipData.ReadArray(path.c_str(), ignoreQvf, true)) return false;
+  if (!ChipData.ReadArray(path.c_str(), {.ignoreExisting = ignoreQvf, .logAccess = true}))
+    return false;
   if (!TakeArray(group, slot, ChipData, false)) return false;
   if (!group.CountArray()) return false;
   progress.Pump();

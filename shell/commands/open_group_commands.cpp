@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/group/group.hpp"
+#include "engine/group/settings_chip.hpp"
 #include "engine/jobs/open_group.hpp"
 #include "engine/services/log_channel.hpp"
 #include "engine/services/running_scope.hpp"
@@ -58,7 +59,7 @@ void OpenGroup(ShellFrame& frame) {
     opened.OpenedFromDataFiles = true;
     OpenGroupOptions options;
     options.ignoreExistingQvf = state.ignoreExistingQvf;
-    if (!LoadGroupChip(state.rebuildLayoutCache, false) || !SearchDataFiles(options)) {
+    if (!LoadGroupChip({.rebuild = state.rebuildLayoutCache}) || !SearchDataFiles(options)) {
       opened.ClearGroup();
       return false;
     }
