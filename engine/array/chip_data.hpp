@@ -125,6 +125,11 @@ class CHIP_DATA : public QvfHeader {
   std::string QvfPath() const;
   // Writes the QVF file whole; false with a red line naming the file and the system's
   // reason, which also goes to *error when error is given (0 for a refusal of its own).
+  // On a thread with a platform::CommitBehind (its own or shared, as a group job's
+  // QvfWrites gives its threads) true means only that the bytes are written: the flush
+  // and the rename finish later on a flusher thread, and their failure is reported by
+  // the job's QvfWrites::Finish (or CommitBehind::Wait), not here. A reader of the file
+  // meanwhile waits for its commit in platform's opener.
   [[nodiscard]] bool WriteQvf(int* error = nullptr);
   // Reads a QVF file written for the loaded chip layout; a file of another format
   // version, dimension or size is refused with a red line. Only what is needed is read:
