@@ -60,7 +60,7 @@ void Normalize(benchmark::State& state, int method) {
   const JobCellKinds job;
   static_cast<void>(LayoutCellKinds());
   for (auto _ : state) {
-    if (!group.array.NormalizeCel(&group.baseline, true, false, false, &group.ranked))
+    if (!group.array.NormalizeCel(&group.baseline, {.force = true, .prepared = &group.ranked}))
       state.SkipWithError("normalisation failed");
     benchmark::DoNotOptimize(group.array.plane2.data());
   }
@@ -101,7 +101,7 @@ void TimeQvf(benchmark::State& state, bool write) {
       benchmark::DoNotOptimize(plainIo.Read(plainPath));
     plain += Seconds(Clock::now() - start);
     start = Clock::now();
-    const bool done = write ? array.WriteQvf() : read.ReadExisting(qvfPath.c_str(), false, false);
+    const bool done = write ? array.WriteQvf() : read.ReadExisting(qvfPath.c_str());
     total += Seconds(Clock::now() - start);
     if (!done) state.SkipWithError("QVF failed");
   }

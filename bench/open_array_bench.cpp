@@ -81,7 +81,8 @@ void BM_OpenArrayWholeRead(benchmark::State& state) {
   const JobCellKinds job;
   static_cast<void>(LayoutCellKinds());
   for (auto _ : state)
-    if (!data.ReadArray(opened.cellPath.c_str(), true, false)) state.SkipWithError("read failed");
+    if (!data.ReadArray(opened.cellPath.c_str(), {.ignoreExisting = true}))
+      state.SkipWithError("read failed");
   platform::LimitWorkerThreads(0);
 }
 

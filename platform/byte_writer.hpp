@@ -52,6 +52,13 @@ class ByteWriter {
 
 // The same with the file's bytes given as pieces one after another, each written as it
 // lies, so that large blocks (an array's planes) are not first copied into one buffer.
+//
+// Both commit through FileReplacement, so on a thread with a CommitBehind (its own, or
+// one shared through ShareCommitBehind) true means only that every byte is written: the
+// flush to the disk and the rename over path finish later on a flusher thread, and a
+// failure there reaches only the CommitBehind's owner, through its Wait when the job
+// finishes, not this caller. Until then path holds the old file, and the one opener
+// waits for the new one before it reads path.
 [[nodiscard]] bool WriteWholeFileInPieces(const std::string& path,
                                           std::span<const std::span<const std::uint8_t>> pieces,
                                           int* error = nullptr);

@@ -10,6 +10,7 @@
 #include "platform/file_replacement.hpp"
 #include "platform/path.hpp"
 #include "platform/text_bytes.hpp"
+#include "platform/text_trim.hpp"
 
 namespace platform {
 
@@ -40,15 +41,10 @@ struct ProfileIndex {
 
 namespace {
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
+// The blanks around a section name, key or value: white space but the line feed, which
+// only ends a line. A name asked for with a line feed at its end is kept whole, so it
+// matches no line of the file.
+constexpr std::string_view kProfileBlanks = " \t\v\f\r";
 
 std::string_view Unquote(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -68,7 +64,7 @@ std::vector<ProfileLine> ParseLines(std::string_view text) {
     line.contentEnd = newline == std::string_view::npos ? text.size() : newline;
     if (line.contentEnd > line.begin && text[line.contentEnd - 1] == '\r') --line.contentEnd;
     const std::string_view content = text.substr(line.begin, line.contentEnd - line.begin);
-    const std::string_view trimmed = Trim(content);
+    const std::string_view trimmed = Trim(content, kProfileBlanks);
     line.valueFrom = line.contentEnd;
     if (trimmed.empty()) {
       line.kind = LineKind::kBlank;
@@ -76,7 +72,8 @@ std::vector<ProfileLine> ParseLines(std::string_view text) {
       line.kind = LineKind::kSection;
       const std::size_t close = trimmed.find(']');
       line.name =
-          Trim(trimmed.substr(1, close == std::string_view::npos ? trimmed.npos : close - 1));
+          Trim(trimmed.substr(1, close == std::string_view::npos ? trimmed.npos : close - 1),
+               kProfileBlanks);
     } else if (trimmed.front() == ';') {
       line.kind = LineKind::kComment;
     } else {
@@ -85,10 +82,10 @@ std::vector<ProfileLine> ParseLines(std::string_view text) {
       if (equals == std::string_view::npos) {
         line.name = trimmed;
       } else {
-        line.name = Trim(content.substr(0, equals));
+        line.name = Trim(content.substr(0, equals), kProfileBlanks);
         line.valueFrom = line.begin + equals + 1;
         line.hasEquals = true;
-        line.value = Trim(content.substr(equals + 1));
+        line.value = Trim(content.substr(equals + 1), kProfileBlanks);
       }
     }
     lines.push_back(line);
@@ -101,7 +98,7 @@ std::vector<ProfileLine> ParseLines(std::string_view text) {
 // its header, header index in header. False when there is none.
 bool FindSection(const std::vector<ProfileLine>& lines, std::string_view section,
                  std::size_t& header, std::size_t& first, std::size_t& last) {
-  const std::string_view wanted = Trim(section);
+  const std::string_view wanted = Trim(section, kProfileBlanks);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].kind != LineKind::kSection || !EqualsNoCase(lines[i].name, wanted)) continue;
     header = i;
@@ -115,7 +112,7 @@ bool FindSection(const std::vector<ProfileLine>& lines, std::string_view section
 
 const ProfileLine* FindEntry(const std::vector<ProfileLine>& lines, std::size_t first,
                              std::size_t last, std::string_view key) {
-  const std::string_view wanted = Trim(key);
+  const std::string_view wanted = Trim(key, kProfileBlanks);
   for (std::size_t i = first; i < last; ++i)
     if (lines[i].kind == LineKind::kEntry && EqualsNoCase(lines[i].name, wanted)) return &lines[i];
   return nullptr;
@@ -210,9 +207,9 @@ ProfileText::~ProfileText() = default;
 
 std::optional<std::string> ProfileText::Value(std::string_view section,
                                               std::string_view key) const {
-  const auto found = mIndex->sections.find(Folded(Trim(section)));
+  const auto found = mIndex->sections.find(Folded(Trim(section, kProfileBlanks)));
   if (found == mIndex->sections.end()) return std::nullopt;
-  const auto entry = found->second.entries.find(Folded(Trim(key)));
+  const auto entry = found->second.entries.find(Folded(Trim(key, kProfileBlanks)));
   if (entry == found->second.entries.end()) return std::nullopt;
   return std::string(Unquote(mLines[entry->second].value));
 }
@@ -237,7 +234,7 @@ int ProfileText::Count(std::string_view section, std::string_view key, int defau
 
 std::vector<std::string> ProfileText::Keys(std::string_view section) const {
   std::vector<std::string> keys;
-  const auto found = mIndex->sections.find(Folded(Trim(section)));
+  const auto found = mIndex->sections.find(Folded(Trim(section, kProfileBlanks)));
   if (found == mIndex->sections.end()) return keys;
   const ProfileIndex::Section& lines = found->second;
   for (std::size_t i = lines.first; i < lines.last; ++i) {
@@ -259,7 +256,7 @@ std::vector<std::string> ProfileText::Sections() const {
 }
 
 bool ProfileText::HasSection(std::string_view section) const {
-  return mIndex->sections.contains(Folded(Trim(section)));
+  return mIndex->sections.contains(Folded(Trim(section, kProfileBlanks)));
 }
 
 std::optional<std::string> ProfileValue(const std::string& path, std::string_view section,
@@ -297,8 +294,8 @@ bool ProfileSectionExists(const std::string& path, std::string_view section) {
 
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::optional<std::string_view> value) {
-  const std::string_view sectionName = Trim(section);
-  const std::string_view keyName = Trim(key);
+  const std::string_view sectionName = Trim(section, kProfileBlanks);
+  const std::string_view keyName = Trim(key, kProfileBlanks);
   if (sectionName.empty() || keyName.empty() || HasLineBreak(sectionName) ||
       HasLineBreak(keyName) || sectionName.find(']') != std::string_view::npos ||
       keyName.find('=') != std::string_view::npos || keyName.front() == '[' ||

@@ -1,5 +1,6 @@
 // R string literals and syntactic names.
 #include "platform/r_text.hpp"
+#include "platform/text_trim.hpp"
 
 #include <array>
 
@@ -9,10 +10,6 @@ namespace {
 
 bool AsciiLetter(char ch) {
   return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-}
-
-bool AsciiDigit(char ch) {
-  return ch >= '0' && ch <= '9';
 }
 
 // Words R's parser keeps for itself; a name equal to one gets a dot appended.
@@ -54,10 +51,10 @@ std::string RStringLiteral(std::string_view text) {
 std::string RSyntacticName(std::string_view text) {
   std::string name;
   const bool needsPrefix = text.empty() || (!AsciiLetter(text[0]) && text[0] != '.') ||
-                           (text[0] == '.' && text.size() > 1 && AsciiDigit(text[1]));
+                           (text[0] == '.' && text.size() > 1 && IsDigit(text[1]));
   if (needsPrefix) name.push_back('X');
   for (const char ch : text)
-    name.push_back(AsciiLetter(ch) || AsciiDigit(ch) || ch == '.' || ch == '_' ? ch : '.');
+    name.push_back(AsciiLetter(ch) || IsDigit(ch) || ch == '.' || ch == '_' ? ch : '.');
   for (const std::string_view word : kReservedWords)
     if (name == word) {
       name.push_back('.');

@@ -23,6 +23,7 @@
 #include "platform/readable_file.hpp"
 #include "platform/system_error.hpp"
 #include "platform/text_bytes.hpp"
+#include "platform/text_trim.hpp"
 
 namespace platform {
 namespace {
@@ -103,7 +104,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
 }
 
 int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
+  if (IsDigit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;

@@ -12,13 +12,13 @@
 #include <fstream>
 
 #include "platform/path.hpp"
+#include "platform/text_trim.hpp"
 
 namespace platform {
 namespace {
 
 bool AllDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
 }
 
 // A process's command name; empty when it cannot be read.

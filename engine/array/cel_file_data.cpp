@@ -11,6 +11,7 @@
 #include "engine/base/text_helpers.hpp"
 #include "platform/byte_reader.hpp"
 #include "platform/line_reader.hpp"
+#include "platform/text_trim.hpp"
 
 namespace {
 
@@ -22,13 +23,9 @@ constexpr std::size_t kTextLineLength = 1 << 16;
 constexpr std::size_t kBinaryMaskBytes = 4;
 constexpr char kChipTypeMark = '\x14';
 
-bool IsDigit(char ch) {
-  return ch >= '0' && ch <= '9';
-}
-
 bool IsBlank(std::string_view line) {
   for (char ch : line)
-    if (!IsScanWhite(ch)) return false;
+    if (!platform::IsWhiteSpace(ch)) return false;
   return true;
 }
 
@@ -36,14 +33,14 @@ bool IsBlank(std::string_view line) {
 // locale and without copying the text. Values beyond the float range become infinite.
 bool ScanFloat(std::string_view& text, float& value) {
   std::size_t i = 0;
-  while (i < text.size() && IsScanWhite(text[i])) ++i;
+  while (i < text.size() && platform::IsWhiteSpace(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   std::uint64_t mantissa = 0;
   int exponent = 0;
   bool anyDigit = false;
   constexpr std::uint64_t kMantissaLimit = 100000000000000000ULL;  // 1e17: room for a digit
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
+  for (; i < text.size() && platform::IsDigit(text[i]); ++i) {
     anyDigit = true;
     if (mantissa < kMantissaLimit) {
       mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
@@ -52,7 +49,7 @@ bool ScanFloat(std::string_view& text, float& value) {
     }
   }
   if (i < text.size() && text[i] == '.') {
-    for (++i; i < text.size() && IsDigit(text[i]); ++i) {
+    for (++i; i < text.size() && platform::IsDigit(text[i]); ++i) {
       anyDigit = true;
       if (mantissa < kMantissaLimit) {
         mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
@@ -65,9 +62,9 @@ bool ScanFloat(std::string_view& text, float& value) {
     std::size_t j = i + 1;
     bool negativeExponent = false;
     if (j < text.size() && (text[j] == '-' || text[j] == '+')) negativeExponent = text[j++] == '-';
-    if (j < text.size() && IsDigit(text[j])) {
+    if (j < text.size() && platform::IsDigit(text[j])) {
       int written = 0;
-      for (; j < text.size() && IsDigit(text[j]); ++j)
+      for (; j < text.size() && platform::IsDigit(text[j]); ++j)
         if (written < 10000) written = written * 10 + (text[j] - '0');
       exponent += negativeExponent ? -written : written;
       i = j;
@@ -111,16 +108,16 @@ class FastCelScan {
       : mPos(line.data()), mEnd(line.data() + line.size()) {}
 
   void SkipWhite() {
-    while (mPos != mEnd && IsScanWhite(*mPos)) ++mPos;
+    while (mPos != mEnd && platform::IsWhiteSpace(*mPos)) ++mPos;
   }
   bool AtEnd() const { return mPos == mEnd; }
   // The character after a number must end it.
-  bool Separated() const { return mPos == mEnd || IsScanWhite(*mPos); }
+  bool Separated() const { return mPos == mEnd || platform::IsWhiteSpace(*mPos); }
 
   bool Int(int& value) {
     const char* start = mPos;
     std::uint32_t number = 0;
-    while (mPos != mEnd && IsDigit(*mPos)) {
+    while (mPos != mEnd && platform::IsDigit(*mPos)) {
       number = number * 10 + static_cast<std::uint32_t>(*mPos - '0');
       ++mPos;
       if (mPos - start > 9) return false;
@@ -133,7 +130,7 @@ class FastCelScan {
   bool Float(float& value) {
     const char* start = mPos;
     std::uint64_t mantissa = 0;
-    while (mPos != mEnd && IsDigit(*mPos)) {
+    while (mPos != mEnd && platform::IsDigit(*mPos)) {
       mantissa = mantissa * 10 + static_cast<std::uint64_t>(*mPos - '0');
       ++mPos;
     }
@@ -141,7 +138,7 @@ class FastCelScan {
     int decimals = 0;
     if (mPos != mEnd && *mPos == '.') {
       const char* fraction = ++mPos;
-      while (mPos != mEnd && IsDigit(*mPos)) {
+      while (mPos != mEnd && platform::IsDigit(*mPos)) {
         mantissa = mantissa * 10 + static_cast<std::uint64_t>(*mPos - '0');
         ++mPos;
       }

@@ -58,7 +58,7 @@ bool EnsureProbeLevelLayout() {
   GroupSettings& settings = ArraySettings();
   if (settings.LOAD_PROBE_DATA != 0 || Layout.HasCells()) return true;
   ProbeLevelFlag = true;
-  const bool loaded = LoadSettingsChip(settings, false, true);
+  const bool loaded = LoadSettingsChip(settings, {.probeLevel = true});
   ProbeLevelFlag = false;
   return loaded;
 }
@@ -93,15 +93,11 @@ bool ReadDataFile(CHIP_DATA& chip, const std::string& path) {
 
 }  // namespace
 
-bool CHIP_DATA::ReadArray(const char* path, bool ignoreExisting, bool logAccess,
-                          const std::string* dataHeaderText) {
+bool CHIP_DATA::ReadArray(const char* path, const ArrayRead& how) {
   const std::string givenPath = path;
   dataPath = givenPath;
-  if (!ignoreExisting) {
-    const bool existing = ReadExisting(QvfPath().c_str(), false, logAccess);
-    // ReadExisting names the QVF file; the array stays known by its data file.
-    dataPath = givenPath;
-    if (existing) return true;
+  if (!how.ignoreExisting) {
+    if (ReadExisting(QvfPath().c_str(), {.logAccess = how.logAccess})) return true;
   }
 
   if (!EnsureProbeLevelLayout()) return false;
@@ -112,7 +108,7 @@ bool CHIP_DATA::ReadArray(const char* path, bool ignoreExisting, bool logAccess,
   if (!ReadDataFile(*this, givenPath)) return false;
 
   // Without a text given, the group's check of this file, run just before, recorded it.
-  headerText = dataHeaderText != nullptr ? *dataHeaderText : Dat.headerText;
+  headerText = how.dataHeaderText != nullptr ? *how.dataHeaderText : Dat.headerText;
   normalised = 0;
   valuesPresent = 0;
   const double median = GetQuantile(0.5, false);

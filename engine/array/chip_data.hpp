@@ -21,7 +21,8 @@ class CellKinds;
 // a value triple of three 4-byte fields).
 inline constexpr int kQvfBytesPerCell = 4;
 inline constexpr int kQvfBytesPerUnit = 13;
-// The red line of a QVF file that cannot be written, before the system's reason.
+// The red line of a QVF file that cannot be written, before the system's reason; also
+// when a model job cannot store its values in one.
 inline constexpr const char* kQvfWriteFailedMessage = "    Writing file '%s' failed";
 
 // The size of the QVF file of an array with this many cells per side and probe sets.
@@ -30,9 +31,6 @@ std::uint64_t QvfFileSize(int dimension, int unitCount);
 // dataPath with its extension replaced by "qvf"; in the working folder with QVF_IN_WORKING
 // set.
 std::string QvfPathFor(std::string_view dataPath);
-
-// The red line of a QVF file that could not be written.
-inline constexpr const char* kQvfValuesNotStoredMessage = "    Writing file '%s' failed";
 
 // Stores one array's model results in its existing QVF file: the value triples (one per
 // probe set of the loaded layout), the array-outlier and single-outlier fractions, and the
@@ -51,6 +49,38 @@ QvfStore StoreQvfValues(const std::string& dataPath, std::span<const VALUE_TRIPL
 extern bool ProbeLevelFlag;
 
 class InvariantBaseline;
+
+// How ReadArray takes an array.
+struct ArrayRead {
+  // Read the data file even when the array's QVF file fits.
+  bool ignoreExisting = false;
+  // Log "Accessing" when the QVF file is taken.
+  bool logAccess = false;
+  // The data file's header text; nullptr: the one the process's header reader recorded
+  // last.
+  const std::string* dataHeaderText = nullptr;
+};
+
+// What ReadExisting reads of a QVF file.
+struct QvfRead {
+  // The header alone, whatever its format.
+  bool headerOnly = false;
+  // Log "Accessing" for a file taken.
+  bool logAccess = false;
+};
+
+// How NormalizeCel treats the array it normalises.
+struct CelNormalization {
+  // Renormalise an array already normalised against this baseline.
+  bool force = false;
+  // Leave the curve for the normalisation plot.
+  bool keepCurve = false;
+  // Write the QVF file once normalised.
+  bool save = false;
+  // The baseline's ranking for the invariant set, used when it was prepared for this
+  // baseline (see FilterDat).
+  const InvariantBaseline* prepared = nullptr;
+};
 
 // The header fields come first, as in the QVF file, so that a header read from a file
 // is taken whole.
@@ -86,22 +116,28 @@ class CHIP_DATA : public QvfHeader {
   [[nodiscard]] bool ReadBinaryCel(const char* path);
 
   // The array as a whole: from its QVF file when there is one (unless ignoreExisting),
-  // else from its DAT or CEL file, then its median, calls and values, then the QVF file
-  // is written. The data file's header text is the one given, else the one the process's
-  // header reader recorded last.
-  [[nodiscard]] bool ReadArray(const char* path, bool ignoreExisting, bool logAccess,
-                               const std::string* dataHeaderText = nullptr);
+  // else from its DAT or CEL file, then its median, calls and values. Read from a data
+  // file, the array is also written to its QVF file (WriteQvf, whose result is the
+  // result), so a read writes a file. dataPath is path afterwards.
+  [[nodiscard]] bool ReadArray(const char* path, const ArrayRead& how = {});
   // dataPath with its extension replaced by "qvf"; in the working folder with
   // QVF_IN_WORKING set.
   std::string QvfPath() const;
   // Writes the QVF file whole; false with a red line naming the file and the system's
   // reason, which also goes to *error when error is given (0 for a refusal of its own).
+  // On a thread with a platform::CommitBehind (its own or shared, as a group job's
+  // QvfWrites gives its threads) true means only that the bytes are written: the flush
+  // and the rename finish later on a flusher thread, and their failure is reported by
+  // the job's QvfWrites::Finish (or CommitBehind::Wait), not here. A reader of the file
+  // meanwhile waits for its commit in platform's opener.
   [[nodiscard]] bool WriteQvf(int* error = nullptr);
   // Reads a QVF file written for the loaded chip layout; a file of another format
   // version, dimension or size is refused with a red line. Only what is needed is read:
-  // with headerOnly the header, without probe-level data the calls and triples after
-  // it. A file that is refused or cannot be read leaves the object as it was.
-  [[nodiscard]] bool ReadExisting(const char* qvfPath, bool headerOnly, bool logAccess);
+  // with how.headerOnly the header, without probe-level data the calls and triples after
+  // it. A file that is refused or cannot be read leaves the object as it was. dataPath
+  // is left as it was either way (the array stays known by the file the caller named,
+  // not by the QVF file nor the path stored in it).
+  [[nodiscard]] bool ReadExisting(const char* qvfPath, const QvfRead& how = {});
   // The genotype-call text file beside the data file (SNP arrays); false with a red line
   // when it is missing or unusable.
   [[nodiscard]] bool ReadGenotypeCallFile(const char* path);
@@ -125,11 +161,8 @@ class CHIP_DATA : public QvfHeader {
   [[nodiscard]] bool FilterDat(const CHIP_DATA* baseline,
                                const InvariantBaseline* prepared = nullptr);
   // Maps plane1 through the curve into plane2 and marks the array normalised against the
-  // baseline. force renormalises an array already normalised against it; keepCurve
-  // leaves the curve for the normalisation plot; save writes the QVF file; prepared as
-  // for FilterDat.
-  [[nodiscard]] bool NormalizeCel(const CHIP_DATA* baseline, bool force, bool keepCurve, bool save,
-                                  const InvariantBaseline* prepared = nullptr);
+  // baseline; with how.save it also writes the QVF file (WriteQvf).
+  [[nodiscard]] bool NormalizeCel(const CHIP_DATA* baseline, const CelNormalization& how);
 
   // Presence calls from the raw intensities of perfect-match and mismatch cells.
   void ComputePresenceCalls();

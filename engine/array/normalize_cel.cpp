@@ -141,10 +141,9 @@ bool CHIP_DATA::GetNormalizeQuantiles(const CHIP_DATA* baseline) {
   return normalizer.FitSortedCurve();
 }
 
-bool CHIP_DATA::NormalizeCel(const CHIP_DATA* baseline, bool force, bool keepCurve, bool save,
-                             const InvariantBaseline* prepared) {
+bool CHIP_DATA::NormalizeCel(const CHIP_DATA* baseline, const CelNormalization& how) {
   assert(baseline != nullptr && "NormalizeCel needs the baseline array");
-  if (!force && normalised != 0 && SameFileName(baselinePath, baseline->dataPath)) {
+  if (!how.force && normalised != 0 && SameFileName(baselinePath, baseline->dataPath)) {
     ArrayMessage("    Use the existing normalized values");
     return true;
   }
@@ -157,7 +156,7 @@ bool CHIP_DATA::NormalizeCel(const CHIP_DATA* baseline, bool force, bool keepCur
     medianIntensity = rawMedian;
   } else {
     const bool fitted = ArraySettings().NORM_METHOD != 0 ? GetNormalizeQuantiles(baseline)
-                                                         : FilterDat(baseline, prepared);
+                                                         : FilterDat(baseline, how.prepared);
     if (!fitted) return false;
     ArrayMessage("    Normalizing CEL: ");
     // Raw intensities are 16-bit, so the curve is evaluated once per possible value, into
@@ -184,7 +183,7 @@ bool CHIP_DATA::NormalizeCel(const CHIP_DATA* baseline, bool force, bool keepCur
     valuesPresent = 0;
   }
   normalised = 1;
-  if (!keepCurve) Normalizer.FreeCurve();
+  if (!how.keepCurve) Normalizer.FreeCurve();
   baselinePath = baseline->dataPath;
-  return !save || WriteQvf();
+  return !how.save || WriteQvf();
 }

@@ -255,7 +255,7 @@ QvfStore StoreQvfValues(const std::string& dataPath, std::span<const VALUE_TRIPL
   return QvfStore::kStored;
 }
 
-bool CHIP_DATA::ReadExisting(const char* qvfPath, bool headerOnly, bool logAccess) {
+bool CHIP_DATA::ReadExisting(const char* qvfPath, const QvfRead& how) {
   const std::string path = qvfPath;
   platform::ChunkReader file;
   if (!file.Open(path)) return false;
@@ -274,7 +274,9 @@ bool CHIP_DATA::ReadExisting(const char* qvfPath, bool headerOnly, bool logAcces
                  0, kLogRed);
     return false;
   }
-  if (headerOnly) {
+  // The array stays known by the path the caller gave it, not by the one in the file.
+  header.dataPath = dataPath;
+  if (how.headerOnly) {
     static_cast<QvfHeader&>(*this) = std::move(header);
     return true;
   }
@@ -308,7 +310,7 @@ bool CHIP_DATA::ReadExisting(const char* qvfPath, bool headerOnly, bool logAcces
                  0, kLogRed);
     return false;
   }
-  if (logAccess)
+  if (how.logAccess)
     ArrayMessage(
         MessageBuffer("    Accessing '%s' (file format %d) ", path.c_str(), header.format));
 
@@ -370,7 +372,6 @@ bool CHIP_DATA::ReadExisting(const char* qvfPath, bool headerOnly, bool logAcces
     }
   }
   assert(read && "the bytes read hold every table wanted");
-  dataPath = path;
   return read;
 }
 
@@ -379,7 +380,7 @@ bool FuzzReadExisting(const std::uint8_t* data, std::size_t size) {
     CHIP_DATA chip;
     const bool saved = ProbeLevelFlag;
     ProbeLevelFlag = true;
-    const bool read = chip.ReadExisting(path.c_str(), false, false);
+    const bool read = chip.ReadExisting(path.c_str());
     ProbeLevelFlag = saved;
     return read;
   });

@@ -14,6 +14,7 @@
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/services/log_channel.hpp"
 #include "platform/line_reader.hpp"
+#include "platform/text_trim.hpp"
 
 namespace {
 
@@ -47,10 +48,13 @@ ResultColumns FindColumns(std::string_view header) {
   return columns;
 }
 
+// The blanks around a number field: spaces, and the carriage return a CRLF line leaves on
+// its last field.
+constexpr std::string_view kNumberFieldBlanks = " \r";
+
 // A whole field read as a number; blanks around it are allowed, anything else is not.
 bool ParseNumber(std::string_view field, float& value) {
-  while (!field.empty() && (field.front() == ' ' || field.front() == '\r')) field.remove_prefix(1);
-  while (!field.empty() && (field.back() == ' ' || field.back() == '\r')) field.remove_suffix(1);
+  field = platform::Trim(field, kNumberFieldBlanks);
   if (!field.empty() && field.front() == '+') field.remove_prefix(1);
   double number = 0.0;
   const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), number);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/path.hpp"
+#include "platform/text_trim.hpp"
 
 namespace {
 
@@ -14,7 +15,7 @@ char LowerAscii(char ch) {
 
 void SkipWhite(std::string_view& text) {
   std::size_t i = 0;
-  while (i < text.size() && IsScanWhite(text[i])) ++i;
+  while (i < text.size() && platform::IsWhiteSpace(text[i])) ++i;
   text.remove_prefix(i);
 }
 
@@ -70,7 +71,7 @@ bool ScanInt(std::string_view& text, int& value) {
   }
   const std::size_t firstDigit = i;
   std::int64_t magnitude = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+  while (i < text.size() && platform::IsDigit(text[i])) {
     magnitude = magnitude * 10 + (text[i] - '0');
     if (magnitude > static_cast<std::int64_t>(INT_MAX) + 1) return false;
     ++i;
@@ -86,7 +87,7 @@ bool ScanInt(std::string_view& text, int& value) {
 bool ScanWord(std::string_view& text, std::string_view& word) {
   SkipWhite(text);
   std::size_t i = 0;
-  while (i < text.size() && !IsScanWhite(text[i])) ++i;
+  while (i < text.size() && !platform::IsWhiteSpace(text[i])) ++i;
   if (i == 0) return false;
   word = text.substr(0, i);
   text.remove_prefix(i);

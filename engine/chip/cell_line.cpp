@@ -9,6 +9,7 @@
 #include "engine/base/text_helpers.hpp"
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/services/log_channel.hpp"
+#include "platform/text_trim.hpp"
 
 int SnpBlockOffset = 0;
 int SnpBlock2Start = 0;
@@ -33,7 +34,7 @@ class FastCellScan {
     SkipWhite();
     const char* start = mPos;
     std::uint32_t number = 0;
-    while (mPos != mEnd && *mPos >= '0' && *mPos <= '9') {
+    while (mPos != mEnd && platform::IsDigit(*mPos)) {
       number = number * 10 + static_cast<std::uint32_t>(*mPos - '0');
       if (++mPos - start > 9) return false;
     }
@@ -43,7 +44,7 @@ class FastCellScan {
   bool Word() {
     SkipWhite();
     const char* start = mPos;
-    while (mPos != mEnd && !IsScanWhite(*mPos)) ++mPos;
+    while (mPos != mEnd && !platform::IsWhiteSpace(*mPos)) ++mPos;
     return mPos != start;
   }
   bool Char(char& ch) {
@@ -54,7 +55,7 @@ class FastCellScan {
 
  private:
   void SkipWhite() {
-    while (mPos != mEnd && IsScanWhite(*mPos)) ++mPos;
+    while (mPos != mEnd && platform::IsWhiteSpace(*mPos)) ++mPos;
   }
 
   const char* mPos;

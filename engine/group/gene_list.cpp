@@ -19,6 +19,7 @@
 #include "engine/services/running_scope.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/path.hpp"
+#include "platform/text_trim.hpp"
 
 GENE_LIST GeneList;
 
@@ -28,18 +29,6 @@ LocusLinkSource gLocusLinkSource;
 
 int LayoutUnitCount() {
   return std::max(0, std::min(Layout.unitCount, static_cast<int>(Layout.units.size())));
-}
-
-std::string_view TrimTrailingWhite(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                           text.back() == '\n' || text.back() == '\v' || text.back() == '\f'))
-    text.remove_suffix(1);
-  return text;
-}
-
-std::string_view TrimTrailingBlanksAndTabs(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
 }
 
 // Comment lines of a gene list begin with '[' or '$'.
@@ -119,7 +108,7 @@ int ReadGeneList(bool* treeFile, std::string_view path, bool keepLines) {
 
     std::string_view name = line;
     CutAtTab(name);
-    name = TrimTrailingWhite(name);
+    name = platform::TrimRight(name, platform::kWhiteSpace);
     if (i == 0 && platform::EqualsNoCase(name, "TREE_FILE")) {
       isTreeFile = true;
       if (treeFile != nullptr) *treeFile = true;
@@ -243,7 +232,7 @@ bool ForEachListedGene(std::ostream& stream, const GeneRowWriter& writer) {
         name = rest;
         CutAtTab(name);
       }
-      name = TrimTrailingBlanksAndTabs(name);
+      name = platform::TrimRight(name, platform::kSpacesAndTabs);
       const int unit = units.Find(name);
       if (unit >= 0) {
         writer(group, stream, unit);

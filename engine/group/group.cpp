@@ -9,6 +9,7 @@
 #include "engine/base/value_triple.hpp"
 #include "engine/services/log_channel.hpp"
 #include "platform/path.hpp"
+#include "platform/text_trim.hpp"
 
 Group::Group(std::string homeFolder)
     : mHomeFolder(std::move(homeFolder)),
@@ -28,7 +29,7 @@ const ArraySlot& Group::Array(int index) const {
 }
 
 int Group::FindArrayByName(std::string& text) const {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  platform::TrimRightInPlace(text, platform::kSpacesAndTabs);
   for (int i = 0; i < mNumArrays; ++i)
     if (platform::EqualsNoCase(mArrays[static_cast<std::size_t>(i)].name, text)) return i;
   return -1;

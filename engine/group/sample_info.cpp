@@ -16,6 +16,7 @@
 #include "engine/services/log_channel.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/path.hpp"
+#include "platform/text_trim.hpp"
 
 #define MATHLIB_STANDALONE
 #include <Rmath.h>
@@ -39,16 +40,6 @@ SampleInfoRow BlankRow() {
   row.raw.fill(kMissingValueFloat);
   row.standardized.fill(kMissingValueFloat);
   return row;
-}
-
-std::string_view TrimTrailing(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  return TrimTrailing(text);
 }
 
 // The fields between tabs; a line without a tab is one field.
@@ -187,7 +178,7 @@ bool SAMPLE_INFO::ReadRows(platform::LineReader& reader, const std::string& path
       name = std::string(second);
       array = group.FindArrayByName(name);
     } else {
-      const std::string_view displayName = TrimTrailing(second);
+      const std::string_view displayName = platform::TrimRight(second, platform::kSpacesAndTabs);
       if (!displayName.empty()) group.Array(array).name = std::string(displayName);
     }
     if (array < 0) continue;
@@ -224,7 +215,7 @@ void SAMPLE_INFO::StandardizeNumericColumns() {
 
 int SAMPLE_INFO::AddCategory(int column, std::string_view text) {
   if (column < 0 || column >= ColumnCount()) return -1;
-  text = TrimBlanks(text);
+  text = platform::Trim(text, platform::kSpacesAndTabs);
   if (text.empty()) return -1;
   SampleInfoColumn& record = mColumns[static_cast<std::size_t>(column)];
   if (text.size() > kMaxCategoryTextLength) {

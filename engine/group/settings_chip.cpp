@@ -1,13 +1,18 @@
 #include "engine/group/settings_chip.hpp"
 
 #include "engine/chip/load_cdf.hpp"
+#include "engine/group/group.hpp"
 
-bool LoadSettingsChip(GroupSettings& settings, bool rebuild, bool probeLevel) {
-  CdfLoadSettings load;
-  load.LOAD_PROBE_DATA = settings.LOAD_PROBE_DATA;
-  load.probeLevelFlag = probeLevel;
-  load.MODEL_METHOD = settings.MODEL_METHOD;
-  const bool loaded = LoadCdf(settings.CDF_FILE, rebuild, settings.MASK_FILE, load);
-  settings.MODEL_METHOD = load.MODEL_METHOD;
+bool LoadSettingsChip(GroupSettings& settings, const ChipLoad& load) {
+  CdfLoadSettings cdf;
+  cdf.LOAD_PROBE_DATA = settings.LOAD_PROBE_DATA;
+  cdf.probeLevelFlag = load.probeLevel;
+  cdf.MODEL_METHOD = settings.MODEL_METHOD;
+  const bool loaded = LoadCdf(settings.CDF_FILE, load.rebuild, settings.MASK_FILE, cdf);
+  settings.MODEL_METHOD = cdf.MODEL_METHOD;
   return loaded;
+}
+
+bool LoadGroupChip(const ChipLoad& load) {
+  return LoadSettingsChip(TheGroup().Settings(), load);
 }

@@ -262,7 +262,7 @@ bool WriteCelFile(int array, const std::string& path, int* error) {
   platform::FileReplacement file;
   const auto written = [&] {
     if (!file.Open(path)) return false;
-    if (!ChipData.ReadArray(slot.dataFile.c_str(), false, false)) return false;
+    if (!ChipData.ReadArray(slot.dataFile.c_str())) return false;
     CelWriter writer(file);
     return writer.Append(HeaderText(group, array, dimension)) &&
            WriteCellLines(writer, group, array, dimension) &&

@@ -12,7 +12,7 @@ bool WriteCurrentArrayQvf(int* error) {
   // The planes are read whatever LOAD_PROBE_DATA says: the file is written whole.
   const bool probeLevel = ProbeLevelFlag;
   ProbeLevelFlag = true;
-  const bool read = ChipData.ReadArray(slot.dataFile.c_str(), false, false);
+  const bool read = ChipData.ReadArray(slot.dataFile.c_str());
   ProbeLevelFlag = probeLevel;
   if (!read || ChipData.plane1.size() != slot.intensities.size()) return false;
   ChipData.plane1 = slot.intensities;

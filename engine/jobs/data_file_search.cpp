@@ -14,6 +14,7 @@
 #include "engine/services/running_scope.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/path.hpp"
+#include "platform/text_trim.hpp"
 
 namespace {
 
@@ -54,12 +55,8 @@ bool IsSpecialFile(const std::string& path) {
   return !error && fs::exists(status) && !fs::is_directory(status) && !fs::is_regular_file(status);
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-    text.remove_suffix(1);
-  return text;
-}
+// A list written with CRLF line ends leaves the carriage return on its last field.
+constexpr std::string_view kFieldEndBlanks = " \t\r";
 
 }  // namespace
 
@@ -73,7 +70,8 @@ std::vector<std::string> DataFileListEntries(std::string_view line, std::string_
     std::string_view rest;
     std::string_view field = line;
     const bool more = CutAtTab(field, &rest);
-    field = TrimBlanks(field);
+    field =
+        platform::TrimRight(platform::TrimLeft(field, platform::kSpacesAndTabs), kFieldEndBlanks);
     if (!field.empty()) {
       std::string path(field);
       std::replace(path.begin(), path.end(), '\\', '/');

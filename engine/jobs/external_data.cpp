@@ -33,6 +33,7 @@
 #include "platform/chunk_reader.hpp"
 #include "platform/parallel_tasks.hpp"
 #include "platform/text_lines.hpp"
+#include "platform/text_trim.hpp"
 
 namespace {
 
@@ -40,11 +41,6 @@ constexpr std::size_t kChunk = std::size_t{1} << 20;
 // Room for the longest line allowed and a stretch of lines after it.
 constexpr std::size_t kLineBuffer = kMaxExternalLineLength + 4 * kChunk;
 constexpr int kProgressLines = 100;
-
-std::string_view TrimTrailing(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 // The buffer every read goes through, kept from one read to the next: a first touch of
 // fresh memory costs more than the reading into it.
@@ -404,14 +400,7 @@ bool PieceParser::ReadDataLine(std::string_view line, int unit) {
   mName.clear();
   for (const char ch : field)
     if (ch != '"') mName.push_back(ch);
-  const auto first = mName.find_first_not_of(' ');
-  const auto last = mName.find_last_not_of(' ');
-  if (first == std::string::npos) {
-    mName.clear();
-  } else {
-    mName.erase(last + 1);
-    mName.erase(0, first);
-  }
+  mName = std::string(platform::Trim(mName, platform::kSpaces));
   if (mName.size() > static_cast<std::size_t>(kMaxUnitNameLength))
     mName.resize(static_cast<std::size_t>(kMaxUnitNameLength));
   mUnits[static_cast<std::size_t>(unit)].SetName(mName);
@@ -489,16 +478,16 @@ bool ExternalReader::ReadTitles() {
     mForm.skipSecondColumn = true;
     if (!next() || !next()) return false;
   }
-  if (TrimTrailing(line) == kExpressionFileHeading) {
+  if (platform::TrimRight(line, platform::kSpacesAndTabs) == kExpressionFileHeading) {
     do {
       if (!next()) return false;
-    } while (TrimTrailing(line) != kExpressionDataHeading);
+    } while (platform::TrimRight(line, platform::kSpacesAndTabs) != kExpressionDataHeading);
     if (!next()) return false;
   }
   mForm.sslp = line.starts_with("SSLP");
   mForm.mouse = line.starts_with("Mouse");
 
-  Fields fields(TrimTrailing(line));
+  Fields fields(platform::TrimRight(line, platform::kSpacesAndTabs));
   std::string_view field;
   fields.Next(field);
   if (mForm.skipSecondColumn) fields.Next(field);
@@ -513,7 +502,7 @@ bool ExternalReader::ReadTitles() {
       LogMessage(MessageBuffer(kExternalArrayLimitMessage, mForm.arrays), 0, kLogRed);
       break;
     }
-    const std::string_view name = TrimTrailing(titles[k]);
+    const std::string_view name = platform::TrimRight(titles[k], platform::kSpacesAndTabs);
     mGroup.Array(mForm.arrays++).name.assign(name);
     if (mForm.sslp) mGroup.Array(mForm.arrays++).name.assign(name).append("_T");
     ++mForm.valueColumns;

@@ -154,7 +154,7 @@ class ValueStoring {
       result.stored = StoreQvfValues(slot.dataFile, slot.values, slot.arrayOutlierFraction,
                                      slot.singleOutlierFraction);
     } catch (const std::bad_alloc&) {
-      ArrayMessage(MessageBuffer(kQvfValuesNotStoredMessage, QvfPathFor(slot.dataFile).c_str()), 0,
+      ArrayMessage(MessageBuffer(kQvfWriteFailedMessage, QvfPathFor(slot.dataFile).c_str()), 0,
                    kLogRed);
       result.stored = QvfStore::kFailed;
     }
@@ -205,7 +205,7 @@ int SaveIntoQvfFiles(Group& group) {
       ChipData.valuesPresent = 1;
     }
     bool saved = stored == QvfStore::kStored;
-    if (stored == QvfStore::kNoFile && ChipData.ReadArray(slot.dataFile.c_str(), false, false)) {
+    if (stored == QvfStore::kNoFile && ChipData.ReadArray(slot.dataFile.c_str())) {
       ChipData.arrayOutlierPercent = slot.arrayOutlierFraction;
       ChipData.singleOutlierPercent = slot.singleOutlierFraction;
       ChipData.triples = slot.values;

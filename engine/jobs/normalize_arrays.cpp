@@ -152,7 +152,7 @@ bool NormalizeProbeLevel(Group& group, bool force) {
   QvfWrites qvfWrites;
   // Every array's quantiles and invariant set read the one table of the layout's cells.
   const JobCellKinds cellKinds;
-  if (!baseline->ReadArray(base.dataFile.c_str(), false, true)) return false;
+  if (!baseline->ReadArray(base.dataFile.c_str(), {.logAccess = true})) return false;
   LogMessage(MessageBuffer("    Median probe intensity: %d", baseline->RawMedian()));
   if (group.Settings().VIEW_NORM_PLOT != 0) LogMessage(kViewPlotsMessage);
   // The baseline's ranking for the invariant set, once for every array; an array that
@@ -193,11 +193,12 @@ bool NormalizeProbeArray(int array, const CHIP_DATA& baseline, const InvariantBa
     // The review normalised the array in the working array and saved it; take it from
     // its file if the working array holds another one by now.
     if (!SameFileName(ChipData.dataPath, slot.dataFile) &&
-        !ChipData.ReadArray(slot.dataFile.c_str(), false, false))
+        !ChipData.ReadArray(slot.dataFile.c_str()))
       return false;
   } else {
-    if (!ChipData.ReadArray(slot.dataFile.c_str(), false, true)) return false;
-    if (!ChipData.NormalizeCel(&baseline, force, false, true, prepared)) return false;
+    if (!ChipData.ReadArray(slot.dataFile.c_str(), {.logAccess = true})) return false;
+    if (!ChipData.NormalizeCel(&baseline, {.force = force, .save = true, .prepared = prepared}))
+      return false;
   }
   if (settings.LOAD_PROBE_DATA != 0) slot.intensities = ChipData.plane2;
   if (ChipData.valuesPresent == 0) group.Modelled = false;

@@ -60,10 +60,10 @@ class ArrayNormalization {
       // What ReadArray does with an array whose QVF file fits; any other file is left to
       // the calling thread, which alone may read the data files.
       chip.dataPath = path;
-      result.read = chip.ReadExisting(chip.QvfPath().c_str(), false, true);
-      chip.dataPath = path;
+      result.read = chip.ReadExisting(chip.QvfPath().c_str(), {.logAccess = true});
       if (!result.read) return;
-      result.normalised = chip.NormalizeCel(&mBaseline, mForce, false, true, mPrepared);
+      result.normalised =
+          chip.NormalizeCel(&mBaseline, {.force = mForce, .save = true, .prepared = mPrepared});
     } catch (const std::bad_alloc&) {
       result.read = false;
     }

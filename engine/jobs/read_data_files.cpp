@@ -30,6 +30,7 @@
 #include "platform/folder_sync_batch.hpp"
 #include "platform/parallel_tasks.hpp"
 #include "platform/path.hpp"
+#include "platform/text_trim.hpp"
 
 namespace {
 
@@ -39,7 +40,7 @@ DataFileKind KindOf(const std::string& path, const GroupSettings& settings) {
   std::string upper = path;
   std::transform(upper.begin(), upper.end(), upper.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  while (!upper.empty() && (upper.back() == ' ' || upper.back() == '\t')) upper.pop_back();
+  platform::TrimRightInPlace(upper, platform::kSpacesAndTabs);
   const std::string extension = platform::Extension(upper);
   if (extension == ".QVF" && settings.READ_QVF != 0) return DataFileKind::kQvf;
   if (extension == ".DAT" && settings.READ_DAT != 0) return DataFileKind::kDat;
@@ -264,7 +265,9 @@ class ArrayReading {
     try {
       const bool ignoreQvf = mOptions.ignoreExistingQvf || QvfFileIsStale(path);
       result.read =
-          result.chip->ReadArray(path.c_str(), ignoreQvf, true, &mChecks[file].headerText);
+          result.chip->ReadArray(path.c_str(), {.ignoreExisting = ignoreQvf,
+                                                .logAccess = true,
+                                                .dataHeaderText = &mChecks[file].headerText});
     } catch (const std::bad_alloc&) {
       ArrayMessage(kPlaneAllocationMessage, 0, kLogRed);
       result.read = false;
@@ -362,9 +365,13 @@ bool ReadDataFiles(const std::string& path, bool reportUnknown, const OpenGroupO
     if (reportUnknown) LogMessage(MessageBuffer(kUnknownFileTypeMessage, path.c_str()), 0, kLogRed);
     return true;
   }
-  if (kind == DataFileKind::kQvf && !ChipData.ReadExisting(path.c_str(), false, false)) {
-    LogMessage(kQvfReadFailedMessage);
-    return false;
+  if (kind == DataFileKind::kQvf) {
+    if (!ChipData.ReadExisting(path.c_str())) {
+      LogMessage(kQvfReadFailedMessage);
+      return false;
+    }
+    // The working array now holds the array of this QVF file.
+    ChipData.dataPath = path;
   }
 
   std::string timeTag;
@@ -385,7 +392,8 @@ bool ReadDataFiles(const std::string& path, bool reportUnknown, const OpenGroupO
   // A QVF file named directly is the array's only data.
   const bool ignoreQvf =
       kind != DataFileKind::kQvf && (options.ignoreExistingQvf || QvfFileIsStale(path));
-  if (!ChipData.ReadArray(path.c_str(), ignoreQvf, true)) return false;
+  if (!ChipData.ReadArray(path.c_str(), {.ignoreExisting = ignoreQvf, .logAccess = true}))
+    return false;
   if (!TakeArray(group, slot, ChipData, false)) return false;
   if (!group.CountArray()) return false;
   progress.Pump();

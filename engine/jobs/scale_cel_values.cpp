@@ -11,7 +11,7 @@ bool ScaleCelValues(int array, int target) {
   if (array < 0 || array >= group.NumArrays()) return false;
   LogMessage(kScaleCelTitle, 0, kLogBlue);
   // The readers and the scaling tell their own failures in red.
-  if (!ChipData.ReadArray(group.Array(array).dataFile.c_str(), false, true) ||
+  if (!ChipData.ReadArray(group.Array(array).dataFile.c_str(), {.logAccess = true}) ||
       !ChipData.ScaleIntensities(target)) {
     LogMessage(kScaleCelFailedLine, 0, kLogBlue);
     return false;

@@ -119,7 +119,7 @@ bool ProbeDataCache::LoadProbeBlock() {
     bool read = false;
     {
       RaisedProbeLevelFlag probeLevel;
-      read = ChipData.ReadExisting(qvfPath.c_str(), false, false);
+      read = ChipData.ReadExisting(qvfPath.c_str());
     }
     const std::size_t cells =
         static_cast<std::size_t>(Layout.dimension) * static_cast<std::size_t>(Layout.dimension);

@@ -8,7 +8,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -356,13 +355,6 @@ char* ToUpper(char* text) {
   for (char* c = text; *c != '\0'; ++c)
     *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
   return text;
-}
-
-void TrimTrailingBlanks(char* text) {
-  if (text == nullptr) return;
-  std::size_t length = std::strlen(text);
-  while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) --length;
-  text[length] = '\0';
 }
 
 void ResetNumericState() {

@@ -87,8 +87,6 @@ int CompareInt(const void* a, const void* b);
 
 // Upper-cases text in place and returns it; a null pointer comes back unchanged.
 char* ToUpper(char* text);
-// Removes trailing blanks and tabs in place.
-void TrimTrailingBlanks(char* text);
 
 // For tests: clears every process-wide cache and generator state (log-factorial cache,
 // shuffle table and last output, stored Gaussian deviate, the NormalDeviate seed and

@@ -302,7 +302,8 @@ struct NormalizedOutcome {
 NormalizedOutcome NormalizeOnce(CHIP_DATA& array, const CHIP_DATA& baseline,
                                 const InvariantBaseline* prepared) {
   NormalizedOutcome outcome;
-  EXPECT_TRUE(array.NormalizeCel(&baseline, true, true, false, prepared));
+  EXPECT_TRUE(
+      array.NormalizeCel(&baseline, {.force = true, .keepCurve = true, .prepared = prepared}));
   outcome.plane = array.plane2;
   outcome.median = array.medianIntensity;
   for (const NormPoint& point : Normalizer.Points()) {
@@ -423,7 +424,7 @@ TEST_F(InvariantSetTest, ArraysNormalisedSideBySideMatchOneThreadAndKeepTheirLin
       mLog.Clear();
       CHIP_DATA array;
       Fill(array, mGroup, a, path(a));
-      ASSERT_TRUE(array.NormalizeCel(&baseline, false, false, true));
+      ASSERT_TRUE(array.NormalizeCel(&baseline, {.save = true}));
       Outcome& outcome = inTurn[static_cast<std::size_t>(a)];
       outcome.plane = array.plane2;
       outcome.median = array.medianIntensity;
@@ -441,7 +442,7 @@ TEST_F(InvariantSetTest, ArraysNormalisedSideBySideMatchOneThreadAndKeepTheirLin
       const KeepArrayMessages keep(kept[static_cast<std::size_t>(a)]);
       CHIP_DATA array;
       Fill(array, mGroup, a, path(a));
-      if (!array.NormalizeCel(&baseline, false, false, true)) return;
+      if (!array.NormalizeCel(&baseline, {.save = true})) return;
       sideBySide[static_cast<std::size_t>(a)].plane = array.plane2;
       sideBySide[static_cast<std::size_t>(a)].median = array.medianIntensity;
     });

@@ -135,8 +135,7 @@ TEST_F(ModelExpressionTest, ValuesFollowThePlantedExpressionAndTheBadArrayIsFlag
   // The QVF files hold the values and fractions; the summary marks the bad array.
   CHIP_DATA saved;
   ProbeLevelFlag = true;
-  ASSERT_TRUE(
-      saved.ReadExisting(ChangeExtension(group.Array(2).dataFile, ".qvf").c_str(), false, false));
+  ASSERT_TRUE(saved.ReadExisting(ChangeExtension(group.Array(2).dataFile, ".qvf").c_str()));
   ProbeLevelFlag = false;
   EXPECT_EQ(saved.valuesPresent, 1);
   EXPECT_EQ(saved.plane1, group.Array(2).intensities);
@@ -201,7 +200,7 @@ TEST_F(ModelExpressionTest, ProbeDataCacheGivesWhatHeldPlanesGive) {
   // The QVF files keep their planes though the group holds none.
   CHIP_DATA saved;
   ProbeLevelFlag = true;
-  ASSERT_TRUE(saved.ReadExisting(mFolder.File("array5.qvf").c_str(), false, false));
+  ASSERT_TRUE(saved.ReadExisting(mFolder.File("array5.qvf").c_str()));
   ProbeLevelFlag = false;
   EXPECT_FALSE(std::all_of(saved.plane1.begin(), saved.plane1.end(),
                            [](std::uint16_t v) { return v == 0; }));

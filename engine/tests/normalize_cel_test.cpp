@@ -60,7 +60,7 @@ class NormalizeCelTest : public ArrayTest {
   CHIP_DATA Normalised(int a) {
     CHIP_DATA array;
     Fill(array, mGroup, a, mFolder.File("array" + std::to_string(a) + ".CEL"));
-    EXPECT_TRUE(array.NormalizeCel(&mBaseline, false, true, false));
+    EXPECT_TRUE(array.NormalizeCel(&mBaseline, {.keepCurve = true}));
     return array;
   }
 
@@ -154,7 +154,7 @@ TEST_F(NormalizeCelTest, QuantilePairsAreTheSortedSamplesAtTheirRanks) {
       }
       std::sort(arrayValues.begin(), arrayValues.end());
       std::sort(baselineValues.begin(), baselineValues.end());
-      ASSERT_TRUE(array.NormalizeCel(&mBaseline, true, true, false));
+      ASSERT_TRUE(array.NormalizeCel(&mBaseline, {.force = true, .keepCurve = true}));
       const auto points = Normalizer.Points();
       ASSERT_EQ(points.size(), 6000u);
       const double count = static_cast<double>(arrayValues.size());
@@ -175,7 +175,7 @@ TEST_F(NormalizeCelTest, BaselineAgainstItselfCopiesItsPlane) {
   // Another folder, the same file name: the same array.
   Fill(array, mGroup, 0, "/elsewhere/BASE.cel");
   const std::int32_t median = array.medianIntensity;
-  ASSERT_TRUE(array.NormalizeCel(&mBaseline, false, false, false));
+  ASSERT_TRUE(array.NormalizeCel(&mBaseline, {}));
   EXPECT_EQ(array.plane2, array.plane1);
   EXPECT_EQ(array.normalised, 1);
   EXPECT_EQ(array.medianIntensity, median);
@@ -193,16 +193,16 @@ TEST_F(NormalizeCelTest, AnotherBaselineMapsTheRawMedianOnce) {
     const std::string name = "array" + std::to_string(a);
     CHIP_DATA first;
     Fill(first, mGroup, a, mFolder.File(name + ".CEL"));
-    ASSERT_TRUE(first.NormalizeCel(&mBaseline, false, false, true));
+    ASSERT_TRUE(first.NormalizeCel(&mBaseline, {.save = true}));
     const auto raw = static_cast<std::int32_t>(first.GetQuantile(0.5, false));
     ASSERT_NE(first.medianIntensity, raw);
 
     CHIP_DATA array;
-    ASSERT_TRUE(array.ReadExisting(mFolder.File(name + ".qvf").c_str(), false, false));
+    ASSERT_TRUE(array.ReadExisting(mFolder.File(name + ".qvf").c_str()));
     array.dataPath = mFolder.File(name + ".CEL");
     ASSERT_EQ(array.medianIntensity, first.medianIntensity);
     mLog.Clear();
-    ASSERT_TRUE(array.NormalizeCel(&other, true, true, false));
+    ASSERT_TRUE(array.NormalizeCel(&other, {.force = true, .keepCurve = true}));
     if (a == 2) {
       EXPECT_EQ(array.medianIntensity, raw);
       continue;
@@ -220,16 +220,16 @@ TEST_F(NormalizeCelTest, ExistingNormalisationIsKeptUnlessForced) {
   CHIP_DATA array = Normalised(1);
   const std::vector<std::uint16_t> normalisedPlane = array.plane2;
   array.plane2.assign(array.plane2.size(), 0);
-  ASSERT_TRUE(array.NormalizeCel(&mBaseline, false, false, false));
+  ASSERT_TRUE(array.NormalizeCel(&mBaseline, {}));
   EXPECT_TRUE(mLog.Contains("    Use the existing normalized values", kLogBlack));
   EXPECT_EQ(std::count(array.plane2.begin(), array.plane2.end(), 0),
             static_cast<long>(array.plane2.size()));
 
-  ASSERT_TRUE(array.NormalizeCel(&mBaseline, true, false, true));
+  ASSERT_TRUE(array.NormalizeCel(&mBaseline, {.force = true, .save = true}));
   EXPECT_EQ(array.plane2, normalisedPlane);
   EXPECT_FALSE(Normalizer.HasCurve());  // freed without keepCurve
   CHIP_DATA saved;
-  ASSERT_TRUE(saved.ReadExisting(mFolder.File("array1.qvf").c_str(), false, false));
+  ASSERT_TRUE(saved.ReadExisting(mFolder.File("array1.qvf").c_str()));
   EXPECT_EQ(saved.plane2, normalisedPlane);
   EXPECT_EQ(saved.baselinePath, mBaseline.dataPath);
 }
@@ -238,7 +238,7 @@ TEST_F(NormalizeCelTest, StopRequestEndsTheSearch) {
   CHIP_DATA array;
   Fill(array, mGroup, 1, mFolder.File("array1.CEL"));
   AnalysisRunning = 0;
-  EXPECT_FALSE(array.NormalizeCel(&mBaseline, false, false, false));
+  EXPECT_FALSE(array.NormalizeCel(&mBaseline, {}));
   EXPECT_TRUE(mLog.ContainsRed(kUserStopMessage));
   EXPECT_EQ(array.normalised, 0);
 }
@@ -262,14 +262,14 @@ TEST_F(NormalizeCelTest, TooSmallInvariantSetFailsTheArray) {
     Fill(baseline, group, 0, mFolder.File("base.CEL"));
     Fill(array, group, 1, mFolder.File("array1.CEL"));
     mLog.Clear();
-    EXPECT_FALSE(array.NormalizeCel(&baseline, false, false, false));
+    EXPECT_FALSE(array.NormalizeCel(&baseline, {}));
     EXPECT_TRUE(mLog.ContainsRed("    Error: Too few points in the Invariant set"));
     EXPECT_EQ(array.normalised, 0);
 
     // Matched quantiles need only some perfect-match cell.
     Settings().NORM_METHOD = 1;
     mLog.Clear();
-    EXPECT_EQ(array.NormalizeCel(&baseline, false, false, false), units > 0);
+    EXPECT_EQ(array.NormalizeCel(&baseline, {}), units > 0);
     EXPECT_EQ(mLog.ContainsRed("    No perfect-match cells to match quantiles on"), units == 0);
     Settings().NORM_METHOD = 0;
   }

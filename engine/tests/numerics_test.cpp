@@ -352,11 +352,6 @@ TEST_F(NumericsUtility, TextHelpersAndIntComparator) {
   EXPECT_EQ(ToUpper(text), text);
   EXPECT_STREQ(text, "AB C9Z\t");
   EXPECT_EQ(ToUpper(nullptr), nullptr);
-  TrimTrailingBlanks(text);
-  EXPECT_STREQ(text, "AB C9Z");
-  char blanks[] = " \t \t";
-  TrimTrailingBlanks(blanks);
-  EXPECT_STREQ(blanks, "");
   const int low = INT_MIN, one = 1;
   EXPECT_LT(CompareInt(&low, &one), 0) << "difference saturates instead of wrapping";
 }

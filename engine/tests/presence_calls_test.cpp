@@ -138,7 +138,7 @@ TEST_F(PresenceRuleTest, ScalingMovesTheMedianAndClamps) {
   EXPECT_EQ(mArray.plane1[1], 65535);
   EXPECT_EQ(mArray.plane1[2], 200);
   CHIP_DATA saved;
-  ASSERT_TRUE(saved.ReadExisting(mFolder.File("scaled.qvf").c_str(), false, false));
+  ASSERT_TRUE(saved.ReadExisting(mFolder.File("scaled.qvf").c_str()));
   EXPECT_EQ(saved.plane1, mArray.plane1);
   EXPECT_EQ(saved.medianIntensity, 400);
 

@@ -105,7 +105,7 @@ class ProbeLevelExportTest : public ArrayTest {
     // for the data file's header.
     for (int i = 0; i < kArrays; ++i) {
       CHIP_DATA chip;
-      ASSERT_TRUE(chip.ReadArray(group.Array(i).dataFile.c_str(), false, false));
+      ASSERT_TRUE(chip.ReadArray(group.Array(i).dataFile.c_str()));
     }
     mLog.Clear();
   }
@@ -383,7 +383,7 @@ TEST_F(ProbeLevelExportTest, TheCurrentArraysPlaneBecomesItsQvfFilesRawPlane) {
   ASSERT_TRUE(WriteCurrentArrayQvf());
   CHIP_DATA saved;
   ProbeLevelFlag = true;
-  ASSERT_TRUE(saved.ReadExisting(QvfPathFor(group.Array(1).dataFile).c_str(), false, false));
+  ASSERT_TRUE(saved.ReadExisting(QvfPathFor(group.Array(1).dataFile).c_str()));
   ProbeLevelFlag = false;
   EXPECT_EQ(saved.plane1, group.Array(1).intensities);
   EXPECT_EQ(saved.normalised, 0);

@@ -3,6 +3,7 @@
 // before any data file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <utility>
 
@@ -85,10 +86,30 @@ class QvfFileTest : public ArrayTest {
 TEST_F(QvfFileTest, RoundTripKeepsEveryField) {
   const CHIP_DATA written = WriteFilled();
   CHIP_DATA read;
-  ASSERT_TRUE(read.ReadExisting(QvfFile().c_str(), false, true));
+  ASSERT_TRUE(read.ReadExisting(QvfFile().c_str(), {.logAccess = true}));
   ExpectSameArray(read, written);
-  EXPECT_EQ(read.dataPath, QvfFile());  // the array is now known by the file it came from
   EXPECT_TRUE(mLog.Contains("    Accessing '" + QvfFile() + "' (file format 3) ", kLogBlack));
+}
+
+// The array stays known by the path its reader gave it, whether the file is read whole,
+// its header alone, or refused: neither the QVF file's path nor the one stored in it.
+TEST_F(QvfFileTest, ReadingLeavesThePathTheArrayIsKnownBy) {
+  WriteFilled();
+  auto bytes = FileBytes(QvfFile());
+  const std::string stored = "/elsewhere/stored.CEL";
+  std::copy(stored.begin(), stored.end() + 1, bytes.begin() + kQvfDataPathOffset);
+  ASSERT_TRUE(platform::WriteWholeFile(QvfFile(), bytes));
+  CHIP_DATA read;
+  for (const bool headerOnly : {false, true}) {
+    read.dataPath = "/named/by/caller.CEL";
+    ASSERT_TRUE(read.ReadExisting(QvfFile().c_str(), {.headerOnly = headerOnly})) << headerOnly;
+    EXPECT_EQ(read.dataPath, "/named/by/caller.CEL") << headerOnly;
+  }
+  bytes.pop_back();
+  ASSERT_TRUE(platform::WriteWholeFile(QvfFile(), bytes));
+  read.dataPath = "/named/again.CEL";
+  EXPECT_FALSE(read.ReadExisting(QvfFile().c_str()));
+  EXPECT_EQ(read.dataPath, "/named/again.CEL");
 }
 
 TEST_F(QvfFileTest, FieldsSitAtTheDocumentedOffsets) {
@@ -130,7 +151,7 @@ TEST_F(QvfFileTest, LongTextsKeepTheirFirst999Characters) {
   chip.baselinePath = "/" + std::string(1200, 'b');
   ASSERT_TRUE(chip.WriteQvf());
   CHIP_DATA read;
-  ASSERT_TRUE(read.ReadExisting(QvfFile().c_str(), true, false));
+  ASSERT_TRUE(read.ReadExisting(QvfFile().c_str(), {.headerOnly = true}));
   EXPECT_EQ(read.headerText, std::string(999, 'h'));
   EXPECT_EQ(read.baselinePath, chip.baselinePath.substr(0, 999));
 }
@@ -175,7 +196,7 @@ TEST_F(QvfFileTest, FileOfAnotherLayoutIsRefused) {
               "OtherExpr" + std::to_string(dimension));
     mLog.Clear();
     CHIP_DATA read;
-    EXPECT_FALSE(read.ReadExisting(QvfFile().c_str(), false, true));
+    EXPECT_FALSE(read.ReadExisting(QvfFile().c_str(), {.logAccess = true}));
     EXPECT_TRUE(mLog.ContainsRed("'" + QvfFile() + "' does not fit the chip layout"));
     EXPECT_TRUE(read.plane1.empty());
     EXPECT_TRUE(read.calls.empty());
@@ -192,7 +213,7 @@ TEST_F(QvfFileTest, OtherFormatVersionsAreRefused) {
     ASSERT_TRUE(platform::WriteWholeFile(QvfFile(), bytes));
     mLog.Clear();
     CHIP_DATA read;
-    EXPECT_FALSE(read.ReadExisting(QvfFile().c_str(), false, false));
+    EXPECT_FALSE(read.ReadExisting(QvfFile().c_str()));
     EXPECT_TRUE(mLog.ContainsRed("  '" + QvfFile() + "' " + message));
   }
 }
@@ -203,11 +224,11 @@ TEST_F(QvfFileTest, ShortHeaderIsRefusedAndMissingFileIsQuiet) {
   bytes.resize(3000);
   ASSERT_TRUE(platform::WriteWholeFile(QvfFile(), bytes));
   CHIP_DATA read;
-  EXPECT_FALSE(read.ReadExisting(QvfFile().c_str(), true, false));
+  EXPECT_FALSE(read.ReadExisting(QvfFile().c_str(), {.headerOnly = true}));
   EXPECT_TRUE(mLog.ContainsRed("ends after 3000 of the header's 3028 bytes"));
 
   mLog.Clear();
-  EXPECT_FALSE(read.ReadExisting(mFolder.File("none.qvf").c_str(), false, false));
+  EXPECT_FALSE(read.ReadExisting(mFolder.File("none.qvf").c_str()));
   EXPECT_EQ(mLog.CountInColour(kLogRed), 0);
 }
 
@@ -215,13 +236,13 @@ TEST_F(QvfFileTest, PlanesAreSkippedWithoutProbeLevelWork) {
   const CHIP_DATA written = WriteFilled();
   Settings().LOAD_PROBE_DATA = 0;
   CHIP_DATA read;
-  ASSERT_TRUE(read.ReadExisting(QvfFile().c_str(), false, false));
+  ASSERT_TRUE(read.ReadExisting(QvfFile().c_str()));
   EXPECT_FALSE(read.HasPlanes());
   EXPECT_EQ(read.calls, written.calls);
   EXPECT_EQ(read.triples.back().value, written.triples.back().value);
 
   ProbeLevelFlag = true;
-  ASSERT_TRUE(read.ReadExisting(QvfFile().c_str(), false, false));
+  ASSERT_TRUE(read.ReadExisting(QvfFile().c_str()));
   EXPECT_EQ(read.plane2, written.plane2);
 }
 
@@ -246,7 +267,7 @@ TEST_F(QvfFileTest, ReadArrayTakesTheExistingQvfFile) {
   const CHIP_DATA written = WriteFilled();
   // No CEL file exists: only the QVF file can have given the array.
   CHIP_DATA read;
-  ASSERT_TRUE(read.ReadArray(mFolder.File("a1.CEL").c_str(), false, true));
+  ASSERT_TRUE(read.ReadArray(mFolder.File("a1.CEL").c_str(), {.logAccess = true}));
   ExpectSameArray(read, written);
   EXPECT_EQ(read.dataPath, mFolder.File("a1.CEL"));
   EXPECT_TRUE(mLog.Contains("    Accessing '" + QvfFile() + "'", kLogBlack));
@@ -254,18 +275,18 @@ TEST_F(QvfFileTest, ReadArrayTakesTheExistingQvfFile) {
 
 TEST_F(QvfFileTest, ReadArrayRefusesFilesOfNoKnownKind) {
   CHIP_DATA read;
-  EXPECT_FALSE(read.ReadArray(mFolder.File("a1.txt").c_str(), false, false));
+  EXPECT_FALSE(read.ReadArray(mFolder.File("a1.txt").c_str()));
   EXPECT_TRUE(mLog.ContainsRed("    File '" + mFolder.File("a1.qvf") +
                                "' not found; please select CEL or DAT file types"));
   // The test folder's own name has a '.', so the path is given without it.
-  EXPECT_FALSE(read.ReadArray("noextension", true, false));
+  EXPECT_FALSE(read.ReadArray("noextension", {.ignoreExisting = true}));
   EXPECT_TRUE(mLog.ContainsRed("      No '.' found in file name"));
 }
 
 TEST_F(QvfFileTest, ARefusedReadLeavesTheArrayAndAHeaderReadLeavesItsTables) {
   const CHIP_DATA written = WriteFilled();
   CHIP_DATA read;
-  ASSERT_TRUE(read.ReadExisting(QvfFile().c_str(), false, false));
+  ASSERT_TRUE(read.ReadExisting(QvfFile().c_str()));
   auto bytes = FileBytes(QvfFile());
   bytes[kQvfMedianOffset] ^= 0x5A;
 
@@ -273,16 +294,16 @@ TEST_F(QvfFileTest, ARefusedReadLeavesTheArrayAndAHeaderReadLeavesItsTables) {
   auto shortened = bytes;
   shortened.pop_back();
   ASSERT_TRUE(platform::WriteWholeFile(QvfFile(), shortened));
-  EXPECT_FALSE(read.ReadExisting(QvfFile().c_str(), false, false));
+  EXPECT_FALSE(read.ReadExisting(QvfFile().c_str()));
   ExpectSameArray(read, written);
 
   bytes[kQvfFormatOffset] = 2;
   ASSERT_TRUE(platform::WriteWholeFile(QvfFile(), bytes));
-  EXPECT_FALSE(read.ReadExisting(QvfFile().c_str(), false, false));
+  EXPECT_FALSE(read.ReadExisting(QvfFile().c_str()));
   ExpectSameArray(read, written);
 
   // The header alone is taken whatever its format; the tables stay those read before.
-  ASSERT_TRUE(read.ReadExisting(QvfFile().c_str(), true, false));
+  ASSERT_TRUE(read.ReadExisting(QvfFile().c_str(), {.headerOnly = true}));
   EXPECT_EQ(read.format, 2);
   EXPECT_EQ(read.medianIntensity, written.medianIntensity ^ 0x5A);
   EXPECT_EQ(read.plane1, written.plane1);
@@ -310,7 +331,7 @@ TEST_F(QvfFileTest, StoringValuesInPlaceGivesTheBytesOfAWholeRewrite) {
 
   // The whole rewrite: read, set the values, write.
   CHIP_DATA chip;
-  ASSERT_TRUE(chip.ReadArray(mFolder.File("a1.CEL").c_str(), false, false));
+  ASSERT_TRUE(chip.ReadArray(mFolder.File("a1.CEL").c_str()));
   chip.triples = triples;
   chip.arrayOutlierPercent = 0.375f;
   chip.singleOutlierPercent = 0.0625f;
@@ -386,7 +407,7 @@ TEST_F(QvfFileTest, StoringValuesStoppedPartWayLeavesOldNewOrNoValues) {
       EXPECT_EQ(whole, steps >= (oldValues ? 3 : 2));
 
       CHIP_DATA read;
-      ASSERT_TRUE(read.ReadExisting(QvfFile().c_str(), false, false));
+      ASSERT_TRUE(read.ReadExisting(QvfFile().c_str()));
       EXPECT_EQ(read.plane1, old.plane1);
       EXPECT_EQ(read.calls, old.calls);
       if (read.valuesPresent == 0) {

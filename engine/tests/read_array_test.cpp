@@ -60,7 +60,7 @@ TEST_F(ReadArrayTest, CelFileToQvfFileAndBack) {
   Settings().QEX5_SIGNAL = 1;
 
   CHIP_DATA array;
-  ASSERT_TRUE(array.ReadArray(mCelPath.c_str(), false, true));
+  ASSERT_TRUE(array.ReadArray(mCelPath.c_str(), {.logAccess = true}));
   ExpectPlanesOfTheScan(array);
   EXPECT_EQ(array.dataPath, mCelPath);
   EXPECT_EQ(array.medianIntensity, ExpectedMedian());
@@ -72,7 +72,7 @@ TEST_F(ReadArrayTest, CelFileToQvfFileAndBack) {
   EXPECT_EQ(std::filesystem::file_size(QvfPath()), ExpectedQvfSize());
 
   CHIP_DATA fromQvf;
-  ASSERT_TRUE(fromQvf.ReadExisting(QvfPath().c_str(), false, false));
+  ASSERT_TRUE(fromQvf.ReadExisting(QvfPath().c_str()));
   EXPECT_EQ(fromQvf.headerText, array.headerText);
   EXPECT_EQ(fromQvf.medianIntensity, array.medianIntensity);
   EXPECT_EQ(fromQvf.callPercent, array.callPercent);
@@ -84,7 +84,7 @@ TEST_F(ReadArrayTest, CelFileToQvfFileAndBack) {
   // Once written, the QVF file serves even without the CEL file.
   std::filesystem::remove(mCelPath);
   CHIP_DATA again;
-  ASSERT_TRUE(again.ReadArray(mCelPath.c_str(), false, true));
+  ASSERT_TRUE(again.ReadArray(mCelPath.c_str(), {.logAccess = true}));
   ExpectPlanesOfTheScan(again);
   EXPECT_EQ(again.dataPath, mCelPath);
 }
@@ -92,7 +92,7 @@ TEST_F(ReadArrayTest, CelFileToQvfFileAndBack) {
 TEST_F(ReadArrayTest, MissingResultFileGivesComputedCalls) {
   Use(synth::ChipKind::kExpression);
   CHIP_DATA array;
-  ASSERT_TRUE(array.ReadArray(mCelPath.c_str(), false, false));
+  ASSERT_TRUE(array.ReadArray(mCelPath.c_str()));
   EXPECT_TRUE(mLog.ContainsRed("    No matching QEX txt file; calculating Presence calls..."));
   EXPECT_EQ(array.calls, mGroup.present);
   EXPECT_EQ(array.valuesPresent, 0);
@@ -109,7 +109,7 @@ TEST_F(ReadArrayTest, QvfFileOfAnotherLayoutIsReplacedFromTheCelFile) {
   ASSERT_TRUE(stranger.WriteQvf());
 
   CHIP_DATA array;
-  ASSERT_TRUE(array.ReadArray(mCelPath.c_str(), false, true));
+  ASSERT_TRUE(array.ReadArray(mCelPath.c_str(), {.logAccess = true}));
   EXPECT_TRUE(mLog.ContainsRed("  '" + QvfPath() + "' does not fit the chip layout"));
   EXPECT_TRUE(mLog.Contains("    Reading CEL file...", kLogBlack));
   ExpectPlanesOfTheScan(array);
@@ -119,7 +119,7 @@ TEST_F(ReadArrayTest, QvfFileOfAnotherLayoutIsReplacedFromTheCelFile) {
 TEST_F(ReadArrayTest, TooOldQvfFileIsReplacedFromTheCelFile) {
   Use(synth::ChipKind::kExpression);
   CHIP_DATA first;
-  ASSERT_TRUE(first.ReadArray(mCelPath.c_str(), false, false));
+  ASSERT_TRUE(first.ReadArray(mCelPath.c_str()));
   auto bytes = platform::ReadWholeFile(QvfPath()).value_or(std::vector<std::uint8_t>{});
   ASSERT_EQ(bytes.size(), ExpectedQvfSize());
   bytes[kQvfFormatOffset] = 2;
@@ -128,7 +128,7 @@ TEST_F(ReadArrayTest, TooOldQvfFileIsReplacedFromTheCelFile) {
 
   mLog.Clear();
   CHIP_DATA array;
-  ASSERT_TRUE(array.ReadArray(mCelPath.c_str(), false, true));
+  ASSERT_TRUE(array.ReadArray(mCelPath.c_str(), {.logAccess = true}));
   EXPECT_TRUE(mLog.ContainsRed("  '" + QvfPath() + "' is too old (file format 2)"));
   ExpectPlanesOfTheScan(array);
   const auto rewritten = platform::ReadWholeFile(QvfPath()).value_or(std::vector<std::uint8_t>{});
@@ -139,7 +139,7 @@ TEST_F(ReadArrayTest, TooOldQvfFileIsReplacedFromTheCelFile) {
 TEST_F(ReadArrayTest, SnpArrayWithoutCallFileKeepsNoCalls) {
   Use(synth::ChipKind::kSnp2);
   CHIP_DATA array;
-  ASSERT_TRUE(array.ReadArray(mCelPath.c_str(), false, false));
+  ASSERT_TRUE(array.ReadArray(mCelPath.c_str()));
   EXPECT_TRUE(mLog.ContainsRed("    Kandorvale SNP call file '" + mFolder.File("scan01.txt") +
                                "' not found"));
   EXPECT_TRUE(mLog.Contains("      Set genotypes to No Call when not found in genotype call file",
@@ -150,7 +150,7 @@ TEST_F(ReadArrayTest, SnpArrayWithoutCallFileKeepsNoCalls) {
   const std::vector<char> genotypes = synth::MakeGenotypes(mChip, 3);
   ASSERT_TRUE(synth::WriteGenotypeCalls(mChip, genotypes, mFolder.File("scan01.txt"),
                                         synth::GenotypeForm::kCallWords));
-  ASSERT_TRUE(array.ReadArray(mCelPath.c_str(), true, false));
+  ASSERT_TRUE(array.ReadArray(mCelPath.c_str(), {.ignoreExisting = true}));
   EXPECT_EQ(array.calls, genotypes);
 }
 
@@ -166,7 +166,7 @@ TEST_F(ReadArrayTest, DatFileGivesTheImagesCells) {
   ASSERT_TRUE(Dat.ReadDataFileHeader(datPath.c_str(), timeTag));
 
   CHIP_DATA array;
-  ASSERT_TRUE(array.ReadArray(datPath.c_str(), false, false));
+  ASSERT_TRUE(array.ReadArray(datPath.c_str()));
   EXPECT_EQ(array.plane1, image->values);
   EXPECT_EQ(array.plane2, image->errors);
   EXPECT_EQ(array.headerText, Dat.headerText);

@@ -6,6 +6,7 @@
 #include "engine/services/logged_open.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/path.hpp"
+#include "platform/text_trim.hpp"
 
 namespace {
 
@@ -18,23 +19,17 @@ constexpr std::size_t kIdLength = 7;
 constexpr std::string_view kSecondaryIdMark = ", GO";
 constexpr std::string_view kTermMarkers = "%<";
 
-constexpr bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // The name between `from` and the ';', without the blank(s) before the ';'.
 std::string_view NameBefore(std::string_view line, std::size_t from, std::size_t semicolon) {
   if (semicolon <= from) return {};
-  std::string_view name = line.substr(from, semicolon - from);
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  return name;
+  return platform::TrimRight(line.substr(from, semicolon - from), platform::kSpaces);
 }
 
 // The seven id characters that begin `offset` after `at`; empty when the line is too
 // short or they don't start with a digit.
 std::string_view IdAfter(std::string_view line, std::size_t at, std::size_t offset) {
   const std::size_t start = at + offset;
-  if (start + kIdLength > line.size() || !IsDigit(line[start])) return {};
+  if (start + kIdLength > line.size() || !platform::IsDigit(line[start])) return {};
   return line.substr(start, kIdLength);
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/chip/cdf_layout.hpp"
 #include "genes/info/gene_info.hpp"
+#include "platform/text_trim.hpp"
 
 OnlineDatabaseHosts OnlineHosts;
 
@@ -18,7 +19,7 @@ std::string EscapeQueryValue(std::string_view value) {
   for (const char c : value) {
     const auto byte = static_cast<unsigned char>(c);
     const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                       (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+                       platform::IsDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
     if (plain) {
       escaped += c;
     } else {

@@ -10,6 +10,7 @@
 #include "engine/services/logged_replacement.hpp"
 #include "platform/file_replacement.hpp"
 #include "platform/text_bytes.hpp"
+#include "platform/text_trim.hpp"
 
 namespace {
 
@@ -17,7 +18,7 @@ namespace {
 // value so that 0008150 and 8150 are one term. -1 when no digits start it or it is too
 // large for an int.
 int TermIdValue(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  text = platform::TrimLeft(text, platform::kSpaces);
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc{} || end == text.data() || value < 0) return -1;

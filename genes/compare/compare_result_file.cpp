@@ -16,6 +16,7 @@
 #include "engine/services/log_channel.hpp"
 #include "engine/services/logged_open.hpp"
 #include "platform/line_reader.hpp"
+#include "platform/text_trim.hpp"
 
 namespace {
 
@@ -77,19 +78,13 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
   return fields;
 }
 
-std::string_view Trimmed(std::string_view field) {
-  while (!field.empty() && IsScanWhite(field.front())) field.remove_prefix(1);
-  while (!field.empty() && IsScanWhite(field.back())) field.remove_suffix(1);
-  return field;
-}
-
 // What a threshold field holds that is no threshold: an infinite or NaN one would pass
 // or fail every gene.
 enum class NumberFault { kNone, kNotANumber, kNaN, kInfinite, kOutOfRange };
 
 // The whole field as a finite number, or why it is none.
 NumberFault ParseNumber(std::string_view field, double& value) {
-  field = Trimmed(field);
+  field = platform::Trim(field, platform::kWhiteSpace);
   if (!field.empty() && field.front() == '+') field.remove_prefix(1);
   const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
   if (error == std::errc::result_out_of_range) return NumberFault::kOutOfRange;
@@ -117,7 +112,7 @@ const char* NumberFaultText(NumberFault fault) {
 }
 
 bool IsNotApplicable(std::string_view field) {
-  return Trimmed(field) == "NA";
+  return platform::Trim(field, platform::kWhiteSpace) == "NA";
 }
 
 // The title of a criterion row's field in the column titles, for the red line of a bad
@@ -129,7 +124,7 @@ std::string FieldName(std::size_t at) {
 }
 
 std::string FieldText(std::string_view field) {
-  field = Trimmed(field);
+  field = platform::Trim(field, platform::kWhiteSpace);
   return std::string(field.substr(0, 40));
 }
 
@@ -155,8 +150,8 @@ std::optional<int> ReadCount(std::string_view line, int most) {
   CutAtTab(line);
   std::string_view text = SkipPast(line, '=');
   int count = 0;
-  if (line.find('=') == std::string_view::npos || !ScanInt(text, count) || !Trimmed(text).empty() ||
-      count < 0 || count > most)
+  if (line.find('=') == std::string_view::npos || !ScanInt(text, count) ||
+      !platform::Trim(text, platform::kWhiteSpace).empty() || count < 0 || count > most)
     return std::nullopt;
   return count;
 }
@@ -164,7 +159,7 @@ std::optional<int> ReadCount(std::string_view line, int most) {
 // The text of an option line's value, for a message.
 std::string ValueText(std::string_view line) {
   CutAtTab(line);
-  return std::string(Trimmed(SkipPast(line, '=')).substr(0, 40));
+  return std::string(platform::Trim(SkipPast(line, '='), platform::kWhiteSpace).substr(0, 40));
 }
 
 // 1-based sample numbers joined by ',', perhaps inside double quotes; false when one is

@@ -14,6 +14,7 @@
 #include "engine/services/logged_open.hpp"
 #include "genes/info/gene_info.hpp"
 #include "platform/line_reader.hpp"
+#include "platform/text_trim.hpp"
 
 void TERM_TABLE::Clear() {
   mNames.clear();
@@ -77,7 +78,7 @@ int TERM_TABLE::Append(std::string_view name, int numericId) {
 int TermNumber(std::string_view term) {
   // The common case, plain digits, without the general scanner.
   if (!term.empty() && term.size() <= 9 &&
-      std::all_of(term.begin(), term.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+      std::all_of(term.begin(), term.end(), platform::IsDigit)) {
     int value = 0;
     for (char ch : term) value = value * 10 + (ch - '0');
     return value;

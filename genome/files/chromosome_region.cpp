@@ -17,6 +17,7 @@
 #include "genome/info/genome_info.hpp"
 #include "genome/info/genome_text.hpp"
 #include "platform/line_reader.hpp"
+#include "platform/text_trim.hpp"
 
 CHRO_REGION chro_region;
 
@@ -85,7 +86,7 @@ bool CHRO_REGION::ReadRegionFile(const std::string& path) {
     region.begin = static_cast<float>(LeadingInt(NextField(rest)));
     region.end = static_cast<float>(LeadingInt(NextField(rest)));
     region.name = genome_info.GetChroName(chro);
-    const std::string_view label = genome_text::TrimRight(NextField(rest));
+    const std::string_view label = platform::TrimRight(NextField(rest), platform::kWhiteSpace);
     if (!label.empty()) region.name.append(":").append(label);
     if (region.name.size() > kRegionNameLength) region.name.resize(kRegionNameLength);
     try {

@@ -19,6 +19,7 @@
 #include "genome/info/genome_text.hpp"
 #include "platform/file_replacement.hpp"
 #include "platform/line_reader.hpp"
+#include "platform/text_trim.hpp"
 
 using genome_text::NextField;
 
@@ -35,9 +36,9 @@ bool ReadCurveFile(CHROMOSOME& chro, const std::string& path) {
   int lines = 0;
   while (IsTextLine(status = reader.Next(line))) {
     std::string_view rest = line;
-    const int unit = names.Find(genome_text::TrimRight(NextField(rest)));
+    const int unit = names.Find(platform::TrimRight(NextField(rest), platform::kWhiteSpace));
     for (int skipped = 0; skipped < 3; ++skipped) NextField(rest);
-    const std::string_view field = genome_text::TrimRight(NextField(rest));
+    const std::string_view field = platform::TrimRight(NextField(rest), platform::kWhiteSpace);
     float value = kMissingValueFloat;
     if (field.empty() || !ParseFloatField(field, value)) value = kMissingValueFloat;
     if (chro.HoldsUnit(unit))

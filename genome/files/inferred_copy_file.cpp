@@ -21,6 +21,7 @@
 #include "genome/info/genome_info.hpp"
 #include "genome/info/genome_text.hpp"
 #include "platform/line_reader.hpp"
+#include "platform/text_trim.hpp"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::string_view UnitName(int unit) {
 
 // An empty field (or "NA") is a missing value; false for text that is no number.
 bool ReadValue(std::string_view field, float& value) {
-  field = genome_text::TrimRight(field);
+  field = platform::TrimRight(field, platform::kWhiteSpace);
   if (field.empty() || field == "NA") {
     value = kMissingValueFloat;
     return true;
@@ -99,7 +100,9 @@ bool ReadInferredCopyFile(CHROMOSOME& chro, const std::string& path) {
           kExportLeadingColumns + static_cast<std::size_t>(s * perSample + k);
       const std::string expected = k == 0 ? name : name + kSecondParentSuffix;
       const std::string read =
-          column < fields.size() ? std::string(genome_text::TrimRight(fields[column])) : "";
+          column < fields.size()
+              ? std::string(platform::TrimRight(fields[column], platform::kWhiteSpace))
+              : "";
       if (read != expected)
         return Fail(MessageBuffer(kInferredCopyColumnMessage, read.c_str(), expected.c_str()));
     }

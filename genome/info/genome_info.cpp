@@ -18,6 +18,7 @@
 #include "genome/info/reference_genotypes.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/path.hpp"
+#include "platform/text_trim.hpp"
 
 GENOME_INFO genome_info;
 GENOME_INFO refgene_info;
@@ -81,7 +82,7 @@ int GENOME_INFO::GetChroIndex(std::string_view name) const {
   if (name.empty()) return -1;
   const int autosomes = AutosomeCount(species);
   const char first = name.front();
-  if (first >= '0' && first <= '9') return LeadingInt(name) - 1;
+  if (platform::IsDigit(first)) return LeadingInt(name) - 1;
   if (first == 'X') return autosomes;
   if (first == 'Y') return autosomes + 1;
   return -1;
@@ -185,7 +186,7 @@ bool GENOME_INFO::ReadGenomeInfoFile(const std::string& path) {
   std::string_view line;
   while (genome_text::NextTableLine(reader, line)) {
     std::string_view rest = line;
-    const std::string_view name = genome_text::TrimRight(NextField(rest));
+    const std::string_view name = platform::TrimRight(NextField(rest), platform::kWhiteSpace);
     const int unit = names.Find(name);
     if (unit < 0) {
       ++unknown;

@@ -78,9 +78,4 @@ int LeadingInt(std::string_view text) {
   return static_cast<int>(value);
 }
 
-std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && IsScanWhite(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace genome_text

@@ -34,7 +34,4 @@ int LeadingInt(std::string_view text);
 // "nan", "inf", or beyond the range of a float or even of a double.
 bool LeadingFiniteFloat(std::string_view text, float& value);
 
-// text without trailing blanks, tabs and line ends.
-std::string_view TrimRight(std::string_view text);
-
 }  // namespace genome_text

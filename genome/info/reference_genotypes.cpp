@@ -11,6 +11,7 @@
 #include "engine/services/logged_open.hpp"
 #include "genome/info/analysis_flag.hpp"
 #include "platform/line_reader.hpp"
+#include "platform/text_trim.hpp"
 
 REFERENCE_GENOTYPES ReferenceGenotypes;
 
@@ -23,10 +24,7 @@ std::string UnitName(std::string_view field) {
   for (char ch : field) {
     if (ch != '"') name.push_back(ch);
   }
-  const auto first = name.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const auto last = name.find_last_not_of(' ');
-  return name.substr(first, last - first + 1);
+  return std::string(platform::Trim(name, platform::kSpaces));
 }
 
 // The next tab-separated field of rest; false when the line has no more fields.

@@ -3,19 +3,22 @@
 #include <set>
 
 #include "installer/framework/text_functions.hpp"
+#include "platform/text_trim.hpp"
 
 namespace quellbrook {
 
 namespace {
 
 bool NeedsQuotes(std::string_view value) {
-  if (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()))) return true;
+  if (!value.empty() &&
+      (platform::IsWhiteSpace(value.front()) || platform::IsWhiteSpace(value.back())))
+    return true;
   return value.find_first_of(";=\"'") != std::string_view::npos;
 }
 
 // Reads one value starting at pos (just after '='); pos ends after the ';' or at the end.
 bool ReadValue(std::string_view text, std::size_t& pos, std::string& value, std::string* error) {
-  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  while (pos < text.size() && platform::IsWhiteSpace(text[pos])) ++pos;
   if (pos < text.size() && (text[pos] == '"' || text[pos] == '\'')) {
     const char quote = text[pos++];
     value.clear();
@@ -32,7 +35,7 @@ bool ReadValue(std::string_view text, std::size_t& pos, std::string& value, std:
       }
       value += text[pos++];
     }
-    while (pos < text.size() && IsBlank(text[pos])) ++pos;
+    while (pos < text.size() && platform::IsWhiteSpace(text[pos])) ++pos;
     if (pos < text.size() && text[pos] != ';')
       return FailWith(error, "connection text has text after a quoted value");
     if (pos < text.size()) ++pos;
@@ -40,7 +43,7 @@ bool ReadValue(std::string_view text, std::size_t& pos, std::string& value, std:
   }
   const std::size_t end = text.find(';', pos);
   const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-  value = std::string(TrimmedView(text.substr(pos, stop - pos)));
+  value = std::string(platform::Trim(text.substr(pos, stop - pos), platform::kWhiteSpace));
   pos = end == std::string_view::npos ? text.size() : end + 1;
   return true;
 }
@@ -71,14 +74,15 @@ std::optional<ConnectionProperties> ParseConnectionText(std::string_view text, s
         (semicolon != std::string_view::npos && semicolon < equals)) {
       // Blank pieces between separators are allowed; anything else needs a value.
       const std::size_t stop = semicolon == std::string_view::npos ? text.size() : semicolon;
-      if (!TrimmedView(text.substr(pos, stop - pos)).empty()) {
+      if (!platform::Trim(text.substr(pos, stop - pos), platform::kWhiteSpace).empty()) {
         FailWith(error, "connection text has a property without '='");
         return std::nullopt;
       }
       pos = stop == text.size() ? stop : stop + 1;
       continue;
     }
-    const std::string key = UpperText(TrimmedView(text.substr(pos, equals - pos)));
+    const std::string key =
+        UpperText(platform::Trim(text.substr(pos, equals - pos), platform::kWhiteSpace));
     pos = equals + 1;
     std::string value;
     if (!ReadValue(text, pos, value, error)) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "installer/framework/text_functions.hpp"
+#include "platform/text_trim.hpp"
 
 namespace quellbrook {
 
@@ -109,7 +110,7 @@ std::string DatabaseFolder() {
 
 bool IsPlainIdentifier(std::string_view name) {
   if (name.empty() || name.size() > kMaxIdentifierLength) return false;
-  if (std::isdigit(static_cast<unsigned char>(name.front()))) return false;
+  if (platform::IsDigit(name.front())) return false;
   for (char c : name) {
     const bool allowed =
         std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '#' || c == '$';

@@ -11,6 +11,7 @@
 #include "installer/framework/environment.hpp"
 #include "installer/framework/text_functions.hpp"
 #include "platform/path.hpp"
+#include "platform/text_trim.hpp"
 
 namespace quellbrook {
 
@@ -18,9 +19,9 @@ namespace {
 
 // Takes the next word (up to a blank or ',') off the front of text.
 std::string_view NextWord(std::string_view& text) {
-  text = TrimmedView(text);
+  text = platform::Trim(text, platform::kWhiteSpace);
   std::size_t end = 0;
-  while (end < text.size() && !IsBlank(text[end]) && text[end] != ',') ++end;
+  while (end < text.size() && !platform::IsWhiteSpace(text[end]) && text[end] != ',') ++end;
   const std::string_view word = text.substr(0, end);
   text.remove_prefix(end);
   return word;
@@ -124,32 +125,38 @@ bool DbConnection::Use(std::string_view database, std::string* error) {
 }
 
 bool DbConnection::Execute(std::string_view sql, const DbRowHandler& onRow, std::string* error) {
-  std::string_view text = TrimmedView(sql);
-  while (!text.empty() && text.back() == ';') text = TrimmedView(text.substr(0, text.size() - 1));
+  std::string_view text = platform::Trim(sql, platform::kWhiteSpace);
+  while (!text.empty() && text.back() == ';')
+    text = platform::Trim(text.substr(0, text.size() - 1), platform::kWhiteSpace);
   if (mDialect == SqlDialect::kSqlServer) {
     std::string_view rest = text;
     const std::string_view verb = NextWord(rest);
     if (platform::EqualsNoCase(verb, "USE")) {
       const std::string_view name = Unbracketed(NextWord(rest));
-      if (!TrimmedView(rest).empty()) return FailWith(error, "USE takes one database name");
+      if (!platform::Trim(rest, platform::kWhiteSpace).empty())
+        return FailWith(error, "USE takes one database name");
       return Use(name, error);
     }
     if (platform::EqualsNoCase(verb, "EXEC") || platform::EqualsNoCase(verb, "EXECUTE")) {
       std::string_view after = rest;
-      if (platform::EqualsNoCase(NextWord(after), "sp_tables") && TrimmedView(after).empty())
+      if (platform::EqualsNoCase(NextWord(after), "sp_tables") &&
+          platform::Trim(after, platform::kWhiteSpace).empty())
         return ListTables(onRow, error);
     }
     if (platform::EqualsNoCase(verb, "REVOKE")) {
       const std::size_t from = [&] {
         // The last " FROM " separates the permissions from the login.
         for (std::size_t i = rest.size(); i-- > 0;)
-          if (i + 6 <= rest.size() && IsBlank(rest[i]) &&
-              platform::EqualsNoCase(rest.substr(i + 1, 4), "FROM") && IsBlank(rest[i + 5]))
+          if (i + 6 <= rest.size() && platform::IsWhiteSpace(rest[i]) &&
+              platform::EqualsNoCase(rest.substr(i + 1, 4), "FROM") &&
+              platform::IsWhiteSpace(rest[i + 5]))
             return i;
         return std::string_view::npos;
       }();
       if (from == std::string_view::npos) return FailWith(error, "REVOKE needs FROM and a login");
-      return Revoke(rest.substr(0, from), Unbracketed(TrimmedView(rest.substr(from + 6))), error);
+      return Revoke(rest.substr(0, from),
+                    Unbracketed(platform::Trim(rest.substr(from + 6), platform::kWhiteSpace)),
+                    error);
     }
     std::string qualified;
     if (!QualifyOtherDatabases(text, qualified, error)) return false;
@@ -265,7 +272,7 @@ bool DbConnection::Revoke(std::string_view permissions, std::string_view login,
   if (!IsPlainIdentifier(login)) return FailWith(error, "REVOKE needs a plain login name");
   std::vector<std::string> revoked;
   std::string_view rest = permissions;
-  while (!TrimmedView(rest).empty()) {
+  while (!platform::Trim(rest, platform::kWhiteSpace).empty()) {
     const std::string_view create = NextWord(rest);
     const std::string_view object = NextWord(rest);
     if (platform::EqualsNoCase(create, "CREATE") && platform::EqualsNoCase(object, "TABLE"))
@@ -275,7 +282,7 @@ bool DbConnection::Revoke(std::string_view permissions, std::string_view login,
       revoked.emplace_back(kCreateProcedurePermission);
     else
       return FailWith(error, "REVOKE knows only CREATE TABLE and CREATE PROCEDURE");
-    rest = TrimmedView(rest);
+    rest = platform::Trim(rest, platform::kWhiteSpace);
     if (!rest.empty() && rest.front() == ',') rest.remove_prefix(1);
   }
   if (revoked.empty()) return FailWith(error, "REVOKE names no permission");

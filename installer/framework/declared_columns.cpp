@@ -8,6 +8,7 @@
 
 #include "installer/framework/db_connection.hpp"
 #include "installer/framework/text_functions.hpp"
+#include "platform/text_trim.hpp"
 
 namespace quellbrook {
 
@@ -125,7 +126,7 @@ DeclaredColumn ParseDeclaredType(std::string_view type) {
   const auto size = [&](std::size_t i) -> std::size_t {
     if (i >= sizes.size()) return 0;
     const std::string text = TrimText(sizes[i]);
-    if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0])) == 0) return 0;
+    if (text.empty() || !platform::IsDigit(text[0])) return 0;
     return static_cast<std::size_t>(std::strtoul(text.c_str(), nullptr, 10));
   };
   DeclaredColumn column;

@@ -5,18 +5,9 @@
 #include <system_error>
 
 #include "platform/path.hpp"
+#include "platform/text_trim.hpp"
 
 namespace quellbrook {
-
-bool IsBlank(char c) {
-  return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-std::string_view TrimmedView(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::string FormatText(const char* format, ...) {
   std::va_list args;
@@ -39,13 +30,11 @@ std::string FormatTextV(const char* format, std::va_list args) {
 }
 
 std::string TrimText(std::string_view text) {
-  return std::string(TrimmedView(text));
+  return std::string(platform::Trim(text, platform::kWhiteSpace));
 }
 
 std::string TrimRight(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && IsBlank(text[end - 1])) --end;
-  return std::string(text.substr(0, end));
+  return std::string(platform::TrimRight(text, platform::kWhiteSpace));
 }
 
 std::string UpperText(std::string_view text) {

@@ -16,10 +16,8 @@ std::string FormatText(const char* format, ...) __attribute__((format(printf, 1,
 std::string FormatTextV(const char* format, std::va_list args)
     __attribute__((format(printf, 1, 0)));
 
-// Blanks are the C locale's white space.
-bool IsBlank(char c);
-// The text without blanks at either end, as a view into it.
-std::string_view TrimmedView(std::string_view text);
+// The text without the C locale's white space at either end, or at its end, as a text of
+// its own (platform/text_trim.hpp trims views and takes other sets of blanks).
 std::string TrimText(std::string_view text);
 std::string TrimRight(std::string_view text);
 std::string UpperText(std::string_view text);

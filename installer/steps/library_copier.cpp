@@ -1,6 +1,5 @@
 #include "installer/steps/library_copier.hpp"
 
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "platform/profile.hpp"
 #include "platform/readable_file.hpp"
 #include "platform/system_error.hpp"
+#include "platform/text_trim.hpp"
 
 namespace quellbrook {
 
@@ -126,12 +126,6 @@ bool CopyOne(const std::string& from, const std::string& to, CopyReport& report)
   return true;
 }
 
-std::string_view TrimLeft(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())) != 0)
-    text.remove_prefix(1);
-  return text;
-}
-
 // True when the first line of the mask file that holds more than blanks names the type.
 bool MaskNamesType(const std::string& path, std::string_view arrayType) {
   platform::LineReader reader;
@@ -141,7 +135,7 @@ bool MaskNamesType(const std::string& path, std::string_view arrayType) {
     const platform::LineStatus status = reader.Next(line);
     if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError)
       return false;
-    line = TrimLeft(line);
+    line = platform::TrimLeft(line, platform::kWhiteSpace);
     if (line.empty()) continue;
     return status == platform::LineStatus::kWhole && platform::EqualsNoCase(line, arrayType);
   }

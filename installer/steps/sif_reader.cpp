@@ -11,17 +11,13 @@
 #include "installer/steps/step_sequence.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/path.hpp"
+#include "platform/text_trim.hpp"
 
 namespace quellbrook {
 
 namespace {
 
 constexpr const char* kLibFilesFolder = "LibFiles";
-
-std::string_view SkipBlanks(std::string_view line) {
-  const std::size_t start = line.find_first_not_of(" \t");
-  return start == std::string_view::npos ? std::string_view() : line.substr(start);
-}
 
 bool Safe(std::string_view value) {
   return value.find_first_of(";\r\n") == std::string_view::npos;
@@ -56,9 +52,10 @@ bool ReadSifLines(SifLines& file, const std::string& type, const std::string& wh
   std::string_view line;
   bool cut = false;
   bool inBody = false;
-  while (!inBody && file.Next(line, cut)) inBody = SkipBlanks(line).substr(0, 1) == ";";
+  while (!inBody && file.Next(line, cut))
+    inBody = platform::TrimLeft(line, platform::kSpacesAndTabs).substr(0, 1) == ";";
   while (inBody && file.Next(line, cut)) {
-    const std::string_view stripped = SkipBlanks(line);
+    const std::string_view stripped = platform::TrimLeft(line, platform::kSpacesAndTabs);
     const std::size_t mark = stripped.find('>');
     if (mark == std::string_view::npos) continue;
     if (cut) {

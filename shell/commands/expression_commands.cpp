@@ -2,11 +2,11 @@
 // road; the job closes its block itself.
 
 #include "engine/group/group.hpp"
+#include "engine/group/settings_chip.hpp"
 #include "engine/jobs/model_expression.hpp"
 #include "shell/commands/command_families.hpp"
 #include "shell/commands/command_registry.hpp"
 #include "shell/commands/dialog_step.hpp"
-#include "shell/commands/group_switch.hpp"
 #include "shell/commands/run_analysis_command.hpp"
 #include "shell/dialogs/expression/model_dialog.hpp"
 #include "shell/dialogs/options/option_pages.hpp"
@@ -26,7 +26,7 @@ void ModelExpression(ShellFrame& frame) {
   command.job = [&frame](AnalysisOutcome&) {
     Group& group = TheGroup();
     GroupSettings& settings = group.Settings();
-    if (settings.LOAD_PROBE_DATA == 0 && group.HasProbeData && !LoadGroupChip(false, true))
+    if (settings.LOAD_PROBE_DATA == 0 && group.HasProbeData && !LoadGroupChip({.probeLevel = true}))
       return false;
     if (!ComputeModelExpression()) return false;
     // Arrays with many outlier probe sets get their own image in the tree.

@@ -2,7 +2,6 @@
 #include "shell/commands/group_switch.hpp"
 
 #include "engine/group/group.hpp"
-#include "engine/group/settings_chip.hpp"
 #include "shell/dialogs/group/open_group_state.hpp"
 #include "shell/shell_frame.hpp"
 
@@ -25,8 +24,4 @@ void GroupSwitch::Restore() const {
   const std::string noted = group.Name();
   group.ReadGroupSettings(mPreviousName);
   group.Settings().LAST_GROUP_NAME = noted;
-}
-
-bool LoadGroupChip(bool rebuild, bool probeLevel) {
-  return LoadSettingsChip(TheGroup().Settings(), rebuild, probeLevel);
 }

@@ -1,6 +1,5 @@
-// What the group commands share: the old group closed under its own name, the previous
-// group's settings read back when the new group is not opened, and the group's chip
-// description loaded from its settings.
+// What the group commands share: the old group closed under its own name, and the
+// previous group's settings read back when the new group is not opened.
 #pragma once
 
 #include <string>
@@ -30,6 +29,3 @@ class GroupSwitch {
   int mPreviousMode;
   std::string mPreviousName;
 };
-
-// Loads the current group's chip description (LoadSettingsChip on its settings).
-bool LoadGroupChip(bool rebuild, bool probeLevel);

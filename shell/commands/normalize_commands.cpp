@@ -5,13 +5,13 @@
 
 #include "engine/array/chip_data.hpp"
 #include "engine/group/group.hpp"
+#include "engine/group/settings_chip.hpp"
 #include "engine/jobs/normalize_arrays.hpp"
 #include "engine/model/model.hpp"
 #include "engine/services/log_channel.hpp"
 #include "shell/commands/command_families.hpp"
 #include "shell/commands/command_registry.hpp"
 #include "shell/commands/dialog_step.hpp"
-#include "shell/commands/group_switch.hpp"
 #include "shell/commands/run_analysis_command.hpp"
 #include "shell/dialogs/expression/normalize_dialog.hpp"
 #include "shell/resource_ids.hpp"
@@ -49,8 +49,8 @@ void Normalize(ShellFrame& frame) {
     group.BaselineArray = dialog.BaselineArray();
     // Without probe data in memory the cells come from the chip description again; a
     // group of external data has none.
-    const bool chip =
-        group.Settings().LOAD_PROBE_DATA != 0 || !group.HasProbeData || LoadGroupChip(false, true);
+    const bool chip = group.Settings().LOAD_PROBE_DATA != 0 || !group.HasProbeData ||
+                      LoadGroupChip({.probeLevel = true});
     if (chip && NormalizeArrays(dialog.IgnoreNormalized())) {
       // The probe data view fits its probe set again from the new intensities.
       Model.ClearProbeSet();

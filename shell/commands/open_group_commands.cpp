@@ -7,9 +7,11 @@
 #include <string>
 
 #include "engine/group/group.hpp"
+#include "engine/group/settings_chip.hpp"
 #include "engine/jobs/open_group.hpp"
 #include "engine/services/log_channel.hpp"
 #include "engine/services/running_scope.hpp"
+#include "platform/text_trim.hpp"
 #include "shell/commands/command_families.hpp"
 #include "shell/commands/command_registry.hpp"
 #include "shell/commands/group_switch.hpp"
@@ -22,11 +24,6 @@
 #include "shell/shell_frame.hpp"
 
 namespace {
-
-void CutTrailingBlanks(std::string& text) {
-  const std::size_t end = text.find_last_not_of(" \t");
-  text.erase(end == std::string::npos ? 0 : end + 1);
-}
 
 void OpenGroup(ShellFrame& frame) {
   const GroupSwitch groupSwitch(kOpenGroupModeArrays);
@@ -49,8 +46,8 @@ void OpenGroup(ShellFrame& frame) {
   const std::string name = dataPage->GroupName();
   groupSwitch.CloseAndRename(frame, name);
   Group& group = TheGroup();
-  CutTrailingBlanks(group.Settings().DATA_PATH);
-  CutTrailingBlanks(group.Settings().WORKING_DIR);
+  platform::TrimRightInPlace(group.Settings().DATA_PATH, platform::kSpacesAndTabs);
+  platform::TrimRightInPlace(group.Settings().WORKING_DIR, platform::kSpacesAndTabs);
 
   AnalysisCommand command;
   command.title = "Open group " + name;
@@ -62,7 +59,7 @@ void OpenGroup(ShellFrame& frame) {
     opened.OpenedFromDataFiles = true;
     OpenGroupOptions options;
     options.ignoreExistingQvf = state.ignoreExistingQvf;
-    if (!LoadGroupChip(state.rebuildLayoutCache, false) || !SearchDataFiles(options)) {
+    if (!LoadGroupChip({.rebuild = state.rebuildLayoutCache}) || !SearchDataFiles(options)) {
       opened.ClearGroup();
       return false;
     }

@@ -1,5 +1,6 @@
 // The small RTF reader of saved logs.
 #include "shell/services/rtf_reader.hpp"
+#include "platform/text_trim.hpp"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -21,12 +22,8 @@ bool IsLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
+  if (platform::IsDigit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
@@ -110,7 +107,7 @@ class RtfReader {
       ++mAt;
     }
     // RTF numbers are 16 or 32 bits; longer digit runs are cut to keep the value bounded.
-    for (int digits = 0; mAt < mRtf.size() && IsDigit(mRtf[mAt]); ++mAt, ++digits) {
+    for (int digits = 0; mAt < mRtf.size() && platform::IsDigit(mRtf[mAt]); ++mAt, ++digits) {
       hasNumber = true;
       if (digits < 10) number = number * 10 + (mRtf[mAt] - '0');
     }

@@ -22,7 +22,7 @@ namespace {
 CHIP_DATA ReadQvf(int array) {
   CHIP_DATA data;
   data.dataPath = TheGroup().Array(array).dataFile;
-  EXPECT_TRUE(data.ReadExisting(data.QvfPath().c_str(), false, false));
+  EXPECT_TRUE(data.ReadExisting(data.QvfPath().c_str()));
   return data;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/text_trim.hpp"
 #include "tools/synth/random.hpp"
 
 namespace synth {
@@ -43,15 +44,11 @@ float OneDecimal(double value) {
   return static_cast<float>(std::round(value * 10.0) / 10.0);
 }
 
-bool IsDigit(char ch) {
-  return ch >= '0' && ch <= '9';
-}
-
 bool ValidScanTime(const std::string& time) {
   static constexpr std::string_view kShape = "00/00/00 00:00:00";
   if (time.size() != kShape.size()) return false;
   for (std::size_t i = 0; i < time.size(); ++i)
-    if (kShape[i] == '0' ? !IsDigit(time[i]) : time[i] != kShape[i]) return false;
+    if (kShape[i] == '0' ? !platform::IsDigit(time[i]) : time[i] != kShape[i]) return false;
   return true;
 }
 
@@ -80,8 +77,8 @@ std::vector<std::size_t> DrawCells(Deviates& deviates, std::vector<bool>& taken,
 bool IsUsableArrayName(std::string_view name) {
   if (name.empty() || name.size() > kLongestArrayName) return false;
   return std::all_of(name.begin(), name.end(), [](char ch) {
-    return IsDigit(ch) || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '_' ||
-           ch == '-';
+    return platform::IsDigit(ch) || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+           ch == '_' || ch == '-';
   });
 }
 

@@ -27,7 +27,7 @@ bool ReadArrayQvfHeader(int array) {
   ChipData.normalised = 0;
   ChipData.baselinePath.clear();
   ChipData.dataPath = TheGroup().Array(array).dataFile;
-  return ChipData.ReadExisting(ChipData.QvfPath().c_str(), true, false);
+  return ChipData.ReadExisting(ChipData.QvfPath().c_str(), {.headerOnly = true});
 }
 
 std::string WorkingBaselineName() {

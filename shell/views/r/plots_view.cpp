@@ -292,7 +292,7 @@ bool PlotsView::BuildPlots() {
       LogMessage("Allocating baseline array data failed", 0, kLogRed);
       return false;
     }
-    if (!mBaseline->ReadArray(group.Array(baselineArray).dataFile.c_str(), false, false)) {
+    if (!mBaseline->ReadArray(group.Array(baselineArray).dataFile.c_str())) {
       mBaseline.reset();
       return false;
     }
@@ -309,8 +309,8 @@ bool PlotsView::BuildPlots() {
   // the user saves it only when told to.
   const bool save =
       group.NormPlot.mode == kNormPlotBaselineComparison || NormPlotOptions().saveNormalized;
-  if (!ChipData.ReadArray(group.Array(current).dataFile.c_str(), false, false) ||
-      !ChipData.NormalizeCel(mBaseline.get(), true, true, save)) {
+  if (!ChipData.ReadArray(group.Array(current).dataFile.c_str()) ||
+      !ChipData.NormalizeCel(mBaseline.get(), {.force = true, .keepCurve = true, .save = save})) {
     release();
     return false;
   }

@@ -11,6 +11,7 @@
 #include "platform/file_replacement.hpp"
 #include "platform/path.hpp"
 #include "platform/r_text.hpp"
+#include "platform/text_trim.hpp"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr std::size_t kNone = std::string_view::npos;
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 
 bool IdentifierChar(char ch) {
-  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || platform::IsDigit(ch) ||
          ch == '.' || ch == '_';
 }
 
@@ -209,7 +210,7 @@ std::string SetWorkingFolderStatement(std::string_view folder) {
 }
 
 std::string RDataFrameName(std::string_view groupName) {
-  const bool digitFirst = !groupName.empty() && groupName[0] >= '0' && groupName[0] <= '9';
+  const bool digitFirst = !groupName.empty() && platform::IsDigit(groupName[0]);
   return platform::RSyntacticName(digitFirst ? "R" + std::string(groupName)
                                              : std::string(groupName));
 }
