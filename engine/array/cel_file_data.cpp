@@ -14,6 +14,7 @@
 #include "engine/base/fuzz_support.hpp"
 #include "engine/base/text_helpers.hpp"
 #include "platform/byte_reader.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/line_reader.hpp"
 
 namespace {
@@ -24,8 +25,6 @@ constexpr const char* kUnrecognised = "Unrecognized CEL file format.";
 
 // Header lines (algorithm parameters above all) may be long; cell lines are short.
 constexpr std::size_t kTextLineLength = 1 << 16;
-// Bytes of one mask entry in the binary form.
-constexpr std::size_t kBinaryMaskBytes = 4;
 constexpr char kChipTypeMark = '\x14';
 
 bool IsDigit(char ch) {
@@ -328,6 +327,7 @@ bool CEL_FILE_DATA::Fail(const char* reason) {
 bool CEL_FILE_DATA::Read(bool headerOnly) {
   Clear();
   errorText.clear();
+  cutText.clear();
   try {
     return IsBinary() ? ReadBinary(headerOnly) : ReadText(headerOnly);
   } catch (const std::bad_alloc&) {
@@ -339,7 +339,6 @@ std::optional<std::size_t> CEL_FILE_DATA::ReadBinaryHeader(std::span<const std::
                                                            CelHeader& header) {
   platform::ByteReader reader(bytes);
   std::int32_t magic = 0;
-  std::int32_t outlierCount = 0;
   std::int32_t subGridCount = 0;
   if (!reader.ReadInt32(magic) || magic != kBinaryCelMagic) return std::nullopt;
   if (!reader.ReadInt32(header.version) || !reader.ReadInt32(header.rows) ||
@@ -347,13 +346,13 @@ std::optional<std::size_t> CEL_FILE_DATA::ReadBinaryHeader(std::span<const std::
       !reader.ReadCountedString(header.headerText, reader.Remaining()) ||
       !reader.ReadCountedString(header.algorithm, reader.Remaining()) ||
       !reader.ReadCountedString(header.algorithmParameters, reader.Remaining()) ||
-      !reader.ReadInt32(header.cellMargin) || !reader.ReadInt32(outlierCount) ||
+      !reader.ReadInt32(header.cellMargin) || !reader.ReadInt32(header.outlierCount) ||
       !reader.ReadInt32(header.maskedCount) || !reader.ReadInt32(subGridCount))
     return std::nullopt;
   // Every cell of the grid needs its entry.
   const std::int64_t gridCells = static_cast<std::int64_t>(header.rows) * header.cols;
   if (!ValidSide(header.rows) || !ValidSide(header.cols) || header.cellCount < gridCells ||
-      header.maskedCount < 0)
+      header.maskedCount < 0 || header.outlierCount < 0)
     return std::nullopt;
   header.chipType = CelChipType(header.headerText);
   return reader.Position();
@@ -361,12 +360,16 @@ std::optional<std::size_t> CEL_FILE_DATA::ReadBinaryHeader(std::span<const std::
 
 bool CEL_FILE_DATA::BinaryBodyFits(const CelHeader& header, std::size_t cellOffset,
                                    std::uint64_t fileSize) {
-  if (cellOffset > fileSize || header.cellCount < 0 || header.maskedCount < 0) return false;
+  if (cellOffset > fileSize || header.cellCount < 0 || header.maskedCount < 0 ||
+      header.outlierCount < 0)
+    return false;
   std::uint64_t rest = fileSize - cellOffset;
   const auto cellCount = static_cast<std::uint64_t>(header.cellCount);
   if (cellCount > rest / kBinaryCelEntryBytes) return false;
   rest -= cellCount * kBinaryCelEntryBytes;
-  return static_cast<std::uint64_t>(header.maskedCount) <= rest / kBinaryMaskBytes;
+  const auto listed = static_cast<std::uint64_t>(header.maskedCount) +
+                      static_cast<std::uint64_t>(header.outlierCount);
+  return listed <= rest / kBinaryMaskBytes;
 }
 
 bool CEL_FILE_DATA::ReadBinary(bool headerOnly) {
@@ -432,10 +435,24 @@ bool CEL_FILE_DATA::ReadText(bool headerOnly) {
     header.headerText += line;
     header.chipType = CelChipType(header.headerText);
     if (headerOnly) return true;
-    if (!lines.Skip() || !allocateCells()) return Fail(kWrongFormat);
+    if (!lines.Skip()) return Fail(kWrongFormat);
+    // The grid's cells, one line each; a file too short to hold them is cut.
+    const auto cutAfter = [&](std::uint64_t found) {
+      const std::uint64_t declared =
+          static_cast<std::uint64_t>(header.cols) * static_cast<std::uint64_t>(header.rows);
+      Fail(kWrongFormat);
+      cutText = platform::CutFileText(fullPath, declared, "cells", found);
+      return false;
+    };
+    if (!allocateCells()) {
+      std::uint64_t found = 0;
+      while (lines.NonEmpty(line)) ++found;
+      return cutAfter(found);
+    }
     CelLineFields fields;
     for (int c = 0; c < header.cellCount; ++c) {
-      if (!lines.NonEmpty(line) || !ParseCelLine(line, fields)) return Fail(kWrongFormat);
+      if (!lines.NonEmpty(line)) return cutAfter(static_cast<std::uint64_t>(c));
+      if (!ParseCelLine(line, fields)) return Fail(kWrongFormat);
       storeCell(fields);
     }
     return true;

@@ -22,6 +22,8 @@ inline constexpr int kOldTextCelVersion = 2;
 
 // A binary cell entry: float32 mean, float32 deviation, int16 pixel count.
 inline constexpr std::size_t kBinaryCelEntryBytes = 10;
+// A binary masked or outlier cell entry: int16 x, int16 y.
+inline constexpr std::size_t kBinaryMaskBytes = 4;
 
 // Cell coordinates are 16-bit in the binary form; a side beyond this cannot be addressed.
 inline constexpr int kMaxCelSide = 32767;
@@ -36,6 +38,7 @@ struct CelHeader {
   std::string algorithmParameters;
   std::string chipType;
   int cellMargin = 0;
+  int outlierCount = 0;
   int maskedCount = 0;
 };
 
@@ -93,11 +96,14 @@ class CEL_FILE_DATA {
   static std::optional<std::size_t> ReadBinaryHeader(std::span<const std::uint8_t> bytes,
                                                      CelHeader& header);
   // Whether a binary file of fileSize bytes whose entries begin at cellOffset holds the
-  // header's cell entries and masks, as Read requires.
+  // header's cell entries, masks and outliers, as Read requires.
   static bool BinaryBodyFits(const CelHeader& header, std::size_t cellOffset,
                              std::uint64_t fileSize);
 
   std::string errorText;
+  // Beside errorText, when the cells end before the count the file declares: the words
+  // every reader uses for a cut file.
+  std::string cutText;
   std::string fullPath;
   std::string directory;
   std::string fileName;

@@ -1,0 +1,17 @@
+#include "platform/cut_file.hpp"
+
+namespace platform {
+
+std::string CutFileText(std::string_view path, std::uint64_t declared, std::string_view items,
+                        std::uint64_t found) {
+  std::string text(path);
+  text += " is cut short: it declares ";
+  text += std::to_string(declared);
+  text += ' ';
+  text += items;
+  text += " but holds ";
+  text += std::to_string(found);
+  return text;
+}
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+// The words every reader uses for a file that holds fewer sections, cells, units or
+// records than it declares: what a copy onto a full disk or a writer killed midway
+// leaves. Such a file is refused whole, never read as the part before the cut.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// "<path> is cut short: it declares <declared> <items> but holds <found>".
+std::string CutFileText(std::string_view path, std::uint64_t declared, std::string_view items,
+                        std::uint64_t found);
+
+}  // namespace platform
