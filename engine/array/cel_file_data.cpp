@@ -307,6 +307,7 @@ void CEL_FILE_DATA::Clear() {
   mBytes = {};
   mCellOffset = 0;
   mMasked = {};
+  cutText.clear();
 }
 
 std::size_t CEL_FILE_DATA::CellCount() const {
@@ -327,7 +328,6 @@ bool CEL_FILE_DATA::Fail(const char* reason) {
 bool CEL_FILE_DATA::Read(bool headerOnly) {
   Clear();
   errorText.clear();
-  cutText.clear();
   try {
     return IsBinary() ? ReadBinary(headerOnly) : ReadText(headerOnly);
   } catch (const std::bad_alloc&) {

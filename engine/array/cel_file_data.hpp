@@ -101,13 +101,13 @@ class CEL_FILE_DATA {
                              std::uint64_t fileSize);
 
   std::string errorText;
-  // Beside errorText, when the cells end before the count the file declares: the words
-  // every reader uses for a cut file.
-  std::string cutText;
   std::string fullPath;
   std::string directory;
   std::string fileName;
   CelHeader header;
+  // Beside the reason, when a text file's cells end before the count it declares: the
+  // words every reader uses for a cut file.
+  std::string cutText;
 
  private:
   bool ReadBinary(bool headerOnly);
