@@ -293,7 +293,7 @@ int ScanParamStep::UpdateScanParams() {
                        platform::JoinPath(sourceFolder, kTypeIniName), &cut) &&
       !cut.empty()) {
     WriteLogLine(logPath, cut, kLogError);
-    return 1;
+    return kScanParameterUpdateFailed;
   }
   for (const DeviceRecord& device : devices) {
     if (IsHp(device.name)) continue;
