@@ -3,6 +3,7 @@
 // by line with every line bounded, and numbers are scanned in place.
 #include "engine/array/cel_file_data.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -372,13 +373,32 @@ bool CEL_FILE_DATA::BinaryBodyFits(const CelHeader& header, std::size_t cellOffs
   return listed <= rest / kBinaryMaskBytes;
 }
 
+std::string CEL_FILE_DATA::BinaryCutText(const std::string& path, const CelHeader& header,
+                                         std::size_t cellOffset, std::uint64_t fileSize) {
+  const std::uint64_t body = fileSize - std::min<std::uint64_t>(fileSize, cellOffset);
+  const auto cells = static_cast<std::uint64_t>(std::max(header.cellCount, 0));
+  const auto masked = static_cast<std::uint64_t>(std::max(header.maskedCount, 0));
+  const std::uint64_t entries = body / kBinaryCelEntryBytes;
+  if (entries < cells) return platform::CutFileText(path, cells, "cells", entries);
+  // The masked cells' list comes first, then the outliers'.
+  const std::uint64_t listed = (body - cells * kBinaryCelEntryBytes) / kBinaryMaskBytes;
+  if (listed < masked) return platform::CutFileText(path, masked, "masked cells", listed);
+  return platform::CutFileText(path, static_cast<std::uint64_t>(std::max(header.outlierCount, 0)),
+                               "outlier cells", listed - masked);
+}
+
 bool CEL_FILE_DATA::ReadBinary(bool headerOnly) {
   std::optional<platform::ByteBuffer> bytes = platform::ReadWholeFile(fullPath);
   if (!bytes) return Fail(kCannotOpen);
   const std::optional<std::size_t> cellOffset = ReadBinaryHeader(*bytes, header);
   if (!cellOffset) return Fail(kWrongFormat);
   if (headerOnly) return true;
-  if (!BinaryBodyFits(header, *cellOffset, bytes->size())) return Fail(kWrongFormat);
+  if (!BinaryBodyFits(header, *cellOffset, bytes->size())) {
+    const std::string cut = BinaryCutText(fullPath, header, *cellOffset, bytes->size());
+    Fail(kWrongFormat);
+    cutText = cut;
+    return false;
+  }
 
   const auto cellCount = static_cast<std::size_t>(header.cellCount);
   const auto maskedCount = static_cast<std::size_t>(header.maskedCount);

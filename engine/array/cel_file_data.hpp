@@ -95,6 +95,11 @@ class CEL_FILE_DATA {
   // well-formed header (a header longer than the bytes given among them).
   static std::optional<std::size_t> ReadBinaryHeader(std::span<const std::uint8_t> bytes,
                                                      CelHeader& header);
+  // For a binary file at path that does not hold its body (see BinaryBodyFits): the
+  // words every reader uses for a cut file, with the first list that falls short (cells,
+  // masked cells, outlier cells) and its whole entries.
+  static std::string BinaryCutText(const std::string& path, const CelHeader& header,
+                                   std::size_t cellOffset, std::uint64_t fileSize);
   // Whether a binary file of fileSize bytes whose entries begin at cellOffset holds the
   // header's cell entries, masks and outliers, as Read requires.
   static bool BinaryBodyFits(const CelHeader& header, std::size_t cellOffset,
@@ -105,8 +110,8 @@ class CEL_FILE_DATA {
   std::string directory;
   std::string fileName;
   CelHeader header;
-  // Beside the reason, when a text file's cells end before the count it declares: the
-  // words every reader uses for a cut file.
+  // Beside the reason, when the cells or the lists of masked and outlier cells end
+  // before the counts the file declares: the words every reader uses for a cut file.
   std::string cutText;
 
  private:

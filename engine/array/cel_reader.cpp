@@ -662,33 +662,15 @@ bool FillFromEntries(CHIP_DATA& data, int rows, int cols, const std::uint8_t* en
 
 // Whether the file is a binary one whose header lies in its first bytes and whose size
 // shows it whole, with the checks CEL_FILE_DATA::Read makes; then its header and the
-// offset of its first entry. Nothing is logged; a whole header over a body that holds
-// fewer cell entries or masks than it declares leaves the words for that cut in `cut`.
-std::optional<std::size_t> BinaryFileToStream(const std::string& path, platform::ChunkReader& file,
-                                              CelHeader& header, std::string& cut) {
+// offset of its first entry. Nothing is logged.
+std::optional<std::size_t> BinaryFileToStream(platform::ChunkReader& file, CelHeader& header) {
   const std::optional<std::uint64_t> size = file.RegularFileSize();
   if (!size || !file.Allocate(kBinaryHeadBytes)) return std::nullopt;
   file.Fill(static_cast<std::size_t>(std::min<std::uint64_t>(*size, kBinaryHeadBytes)));
   const std::optional<std::size_t> cellOffset =
       CEL_FILE_DATA::ReadBinaryHeader({file.Data(), file.Available()}, header);
-  if (!cellOffset) return std::nullopt;
-  if (!CEL_FILE_DATA::BinaryBodyFits(header, *cellOffset, *size)) {
-    const std::uint64_t body = *size - std::min<std::uint64_t>(*size, *cellOffset);
-    const auto cells = static_cast<std::uint64_t>(header.cellCount);
-    const auto masked = static_cast<std::uint64_t>(header.maskedCount);
-    const std::uint64_t entries = body / kBinaryCelEntryBytes;
-    // The masked cells' list comes first, then the outliers'.
-    const std::uint64_t listed =
-        entries < cells ? 0 : (body - cells * kBinaryCelEntryBytes) / kBinaryMaskBytes;
-    if (entries < cells)
-      cut = platform::CutFileText(path, cells, "cells", entries);
-    else if (listed < masked)
-      cut = platform::CutFileText(path, masked, "masked cells", listed);
-    else
-      cut = platform::CutFileText(path, static_cast<std::uint64_t>(header.outlierCount),
-                                  "outlier cells", listed - masked);
+  if (!cellOffset || !CEL_FILE_DATA::BinaryBodyFits(header, *cellOffset, *size))
     return std::nullopt;
-  }
   return cellOffset;
 }
 
@@ -708,15 +690,9 @@ bool CHIP_DATA::ReadBinaryCel(const char* path) {
   {
     platform::ChunkReader stream;
     CelHeader header;
-    std::string cut;
     if (stream.Open(file->fullPath)) {
-      if (const auto cellOffset = BinaryFileToStream(file->fullPath, stream, header, cut))
+      if (const auto cellOffset = BinaryFileToStream(stream, header))
         return FillFromEntries(*this, header.rows, header.cols, nullptr, &stream, *cellOffset);
-    }
-    if (!cut.empty()) {
-      ArrayMessage("    " + cut, 0, kLogRed);
-      ArrayMessage("      Failed to read Binary CEL file", 0, kLogRed);
-      return false;
     }
   }
   // The parser refuses files with fewer entries than the grid; checked again because the
