@@ -88,6 +88,11 @@ inline std::vector<std::size_t> RecordEnds(std::size_t first, std::size_t count,
   return ends;
 }
 
+inline std::string FileTextOf(const std::string& path) {
+  const std::vector<std::uint8_t> bytes = FileBytesOf(path);
+  return {bytes.begin(), bytes.end()};
+}
+
 // Every file in the folder with its size and time of last change.
 inline std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>>
 FolderState(const std::filesystem::path& folder) {

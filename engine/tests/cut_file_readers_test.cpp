@@ -19,11 +19,6 @@
 
 namespace {
 
-std::string TextOf(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = FileBytesOf(path);
-  return {bytes.begin(), bytes.end()};
-}
-
 bool IsSection(std::string_view line) {
   return !line.empty() && line.front() == '[';
 }
@@ -70,7 +65,7 @@ class CutFileReadersTest : public ModelTest {
   // The sectioned text form: the intensity lines, and the cells each later section lists.
   std::vector<CutFileCase> TextCelCases(const synth::ArrayTruth& array) {
     const std::string path = WriteCel(array, synth::CelForm::kText, "text.CEL");
-    const std::string text = TextOf(path);
+    const std::string text = FileTextOf(path);
     const std::size_t cellsStart = AfterLine(text, "CellHeader=", text.find("[INTENSITY]"));
     const auto cells = static_cast<std::uint64_t>(array.dimension) * array.dimension;
     std::vector<CutFileCase> cases = {
@@ -93,7 +88,7 @@ class CutFileReadersTest : public ModelTest {
   // The older text form: one line per cell of COLS x ROWS after three header lines.
   CutFileCase OldTextCelCase(const synth::ArrayTruth& array) {
     const std::string path = WriteCel(array, synth::CelForm::kOldText, "old.CEL");
-    const std::string text = TextOf(path);
+    const std::string text = FileTextOf(path);
     const std::size_t start = AfterLine(text, "X\tY");
     return {"older text cells",
             path,

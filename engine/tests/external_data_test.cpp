@@ -402,8 +402,7 @@ TEST_F(ExternalDataTest, AGctTableCutBetweenItsRowsIsRefused) {
   const std::string path = mFolder.File("export.gct");
   ASSERT_TRUE(WriteExpressionData(path));
   TheGroup().Settings().GCT_FORMAT = 0;
-  const std::vector<std::uint8_t> bytes = FileBytesOf(path);
-  const std::string text(bytes.begin(), bytes.end());
+  const std::string text = FileTextOf(path);
   const std::size_t rows = AfterLine(text, "probe set");
   const std::vector<std::size_t> ends = LineEnds(
       text, rows, [](std::string_view) { return true; }, [](std::string_view) { return false; });

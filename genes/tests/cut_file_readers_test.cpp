@@ -21,11 +21,6 @@
 
 namespace {
 
-std::string TextOf(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = FileBytesOf(path);
-  return {bytes.begin(), bytes.end()};
-}
-
 bool AnyLine(std::string_view) {
   return true;
 }
@@ -94,7 +89,7 @@ class CutFileReadersTest : public CompareFixture {
     const int arrows = ThePathway().arrowCount;
     const std::string path = mFolder.File("pathway.txt");
     EXPECT_TRUE(WritePathwayFile(path));
-    const std::string text = TextOf(path);
+    const std::string text = FileTextOf(path);
     const std::size_t nodes = AfterLine(text, "NUM_NODE=");
     const std::size_t arrowLines = AfterLine(text, "NUM_ARROW=");
     const auto read = [](const std::string& file) { return ReadPathwayFile(file); };
@@ -120,7 +115,7 @@ class CutFileReadersTest : public CompareFixture {
     EXPECT_TRUE(RunHierarchicalClustering(true));
     const std::string path = mFolder.File("tree.xls");
     EXPECT_TRUE(WriteTreeFile(path.c_str()));
-    const std::string text = TextOf(path);
+    const std::string text = FileTextOf(path);
     const std::size_t nodes = AfterLine(text, "Name\tNumber");
     const int geneNodes = 2 * truth.GeneCount() - 1;
     std::vector<std::size_t> ends =
