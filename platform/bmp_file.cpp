@@ -5,6 +5,7 @@
 
 #include "platform/byte_reader.hpp"
 #include "platform/byte_writer.hpp"
+#include "platform/cut_file.hpp"
 
 namespace platform {
 
@@ -127,8 +128,13 @@ BmpPixels DecodeBmp(std::span<const std::uint8_t> bytes) {
   const auto h = static_cast<std::uint64_t>(height);
   const std::uint64_t rowBytes = DibRowBytes(w, bitCount);
   // Every row must be in the file before the picture is allocated.
-  if (pixelOffset > bytes.size() || rowBytes * h > bytes.size() - pixelOffset)
-    return Failed(kBmpPixelReadError);
+  if (pixelOffset > bytes.size() || rowBytes * h > bytes.size() - pixelOffset) {
+    BmpPixels cut = Failed(kBmpPixelReadError);
+    cut.declaredRows = h;
+    cut.foundRows =
+        pixelOffset > bytes.size() || rowBytes == 0 ? 0 : (bytes.size() - pixelOffset) / rowBytes;
+    return cut;
+  }
 
   BmpPixels result;
   result.width = static_cast<unsigned>(width);
@@ -177,7 +183,10 @@ bool FuzzReadBmpFile(const std::uint8_t* data, std::size_t size) {
 BmpPixels ReadBmpFile(const std::string& path) {
   const std::optional<ByteBuffer> bytes = ReadWholeFile(path, kMaxBmpFileBytes);
   if (!bytes) return Failed(std::string(kBmpCannotOpen) + path);
-  return DecodeBmp(std::span<const std::uint8_t>(bytes->data(), bytes->size()));
+  BmpPixels pixels = DecodeBmp(std::span<const std::uint8_t>(bytes->data(), bytes->size()));
+  if (pixels.declaredRows > 0)
+    pixels.cut = CutFileText(path, pixels.declaredRows, "pixel rows", pixels.foundRows);
+  return pixels;
 }
 
 }  // namespace platform

@@ -52,6 +52,11 @@ struct BmpPixels {
   unsigned width = 0;
   unsigned height = 0;
   std::vector<std::uint8_t> rgb;  // top-down rows of red, green, blue
+  // Beside kBmpPixelReadError: the rows the header declares and the whole rows the file
+  // holds, and from ReadBmpFile the words every reader uses for a file cut short.
+  std::uint64_t declaredRows = 0;
+  std::uint64_t foundRows = 0;
+  std::string cut;
 };
 
 // Reads an uncompressed BMP file of 1, 4, 8, 16 (5-5-5), 24 or 32 bits per pixel.

@@ -3,6 +3,7 @@
 // by line with every line bounded, and numbers are scanned in place.
 #include "engine/array/cel_file_data.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -10,6 +11,7 @@
 
 #include "engine/base/text_helpers.hpp"
 #include "platform/byte_reader.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/text_trim.hpp"
 
@@ -19,8 +21,6 @@ constexpr const char* kUnrecognised = "Unrecognized CEL file format.";
 
 // Header lines (algorithm parameters above all) may be long; cell lines are short.
 constexpr std::size_t kTextLineLength = 1 << 16;
-// Bytes of one mask entry in the binary form.
-constexpr std::size_t kBinaryMaskBytes = 4;
 constexpr char kChipTypeMark = '\x14';
 
 bool IsBlank(std::string_view line) {
@@ -291,6 +291,7 @@ void CEL_FILE_DATA::Clear() {
   mBytes = {};
   mCellOffset = 0;
   mMasked = {};
+  cutText.clear();
 }
 
 std::size_t CEL_FILE_DATA::CellCount() const {
@@ -306,7 +307,6 @@ std::optional<std::size_t> CEL_FILE_DATA::ReadBinaryHeader(std::span<const std::
                                                            CelHeader& header) {
   platform::ByteReader reader(bytes);
   std::int32_t magic = 0;
-  std::int32_t outlierCount = 0;
   std::int32_t subGridCount = 0;
   if (!reader.ReadInt32(magic) || magic != kBinaryCelMagic) return std::nullopt;
   if (!reader.ReadInt32(header.version) || !reader.ReadInt32(header.rows) ||
@@ -314,13 +314,13 @@ std::optional<std::size_t> CEL_FILE_DATA::ReadBinaryHeader(std::span<const std::
       !reader.ReadCountedString(header.headerText, reader.Remaining()) ||
       !reader.ReadCountedString(header.algorithm, reader.Remaining()) ||
       !reader.ReadCountedString(header.algorithmParameters, reader.Remaining()) ||
-      !reader.ReadInt32(header.cellMargin) || !reader.ReadInt32(outlierCount) ||
+      !reader.ReadInt32(header.cellMargin) || !reader.ReadInt32(header.outlierCount) ||
       !reader.ReadInt32(header.maskedCount) || !reader.ReadInt32(subGridCount))
     return std::nullopt;
   // Every cell of the grid needs its entry.
   const std::int64_t gridCells = static_cast<std::int64_t>(header.rows) * header.cols;
   if (!ValidSide(header.rows) || !ValidSide(header.cols) || header.cellCount < gridCells ||
-      header.maskedCount < 0)
+      header.maskedCount < 0 || header.outlierCount < 0)
     return std::nullopt;
   header.chipType = CelChipType(header.headerText);
   return reader.Position();
@@ -328,12 +328,30 @@ std::optional<std::size_t> CEL_FILE_DATA::ReadBinaryHeader(std::span<const std::
 
 bool CEL_FILE_DATA::BinaryBodyFits(const CelHeader& header, std::size_t cellOffset,
                                    std::uint64_t fileSize) {
-  if (cellOffset > fileSize || header.cellCount < 0 || header.maskedCount < 0) return false;
+  if (cellOffset > fileSize || header.cellCount < 0 || header.maskedCount < 0 ||
+      header.outlierCount < 0)
+    return false;
   std::uint64_t rest = fileSize - cellOffset;
   const auto cellCount = static_cast<std::uint64_t>(header.cellCount);
   if (cellCount > rest / kBinaryCelEntryBytes) return false;
   rest -= cellCount * kBinaryCelEntryBytes;
-  return static_cast<std::uint64_t>(header.maskedCount) <= rest / kBinaryMaskBytes;
+  const auto listed = static_cast<std::uint64_t>(header.maskedCount) +
+                      static_cast<std::uint64_t>(header.outlierCount);
+  return listed <= rest / kBinaryMaskBytes;
+}
+
+std::string CEL_FILE_DATA::BinaryCutText(const std::string& path, const CelHeader& header,
+                                         std::size_t cellOffset, std::uint64_t fileSize) {
+  const std::uint64_t body = fileSize - std::min<std::uint64_t>(fileSize, cellOffset);
+  const auto cells = static_cast<std::uint64_t>(std::max(header.cellCount, 0));
+  const auto masked = static_cast<std::uint64_t>(std::max(header.maskedCount, 0));
+  const std::uint64_t entries = body / kBinaryCelEntryBytes;
+  if (entries < cells) return platform::CutFileText(path, cells, "cells", entries);
+  // The masked cells' list comes first, then the outliers'.
+  const std::uint64_t listed = (body - cells * kBinaryCelEntryBytes) / kBinaryMaskBytes;
+  if (listed < masked) return platform::CutFileText(path, masked, "masked cells", listed);
+  return platform::CutFileText(path, static_cast<std::uint64_t>(std::max(header.outlierCount, 0)),
+                               "outlier cells", listed - masked);
 }
 
 bool CEL_FILE_DATA::ReadBinary(bool headerOnly) {
@@ -342,7 +360,12 @@ bool CEL_FILE_DATA::ReadBinary(bool headerOnly) {
   const std::optional<std::size_t> cellOffset = ReadBinaryHeader(*bytes, header);
   if (!cellOffset) return Fail(kWrongFormat);
   if (headerOnly) return true;
-  if (!BinaryBodyFits(header, *cellOffset, bytes->size())) return Fail(kWrongFormat);
+  if (!BinaryBodyFits(header, *cellOffset, bytes->size())) {
+    const std::string cut = BinaryCutText(fullPath, header, *cellOffset, bytes->size());
+    Fail(kWrongFormat);
+    cutText = cut;
+    return false;
+  }
 
   const auto cellCount = static_cast<std::size_t>(header.cellCount);
   const auto maskedCount = static_cast<std::size_t>(header.maskedCount);
@@ -399,10 +422,24 @@ bool CEL_FILE_DATA::ReadText(bool headerOnly) {
     header.headerText += line;
     header.chipType = CelChipType(header.headerText);
     if (headerOnly) return true;
-    if (!lines.Skip() || !allocateCells()) return Fail(kWrongFormat);
+    if (!lines.Skip()) return Fail(kWrongFormat);
+    // The grid's cells, one line each; a file too short to hold them is cut.
+    const auto cutAfter = [&](std::uint64_t found) {
+      const std::uint64_t declared =
+          static_cast<std::uint64_t>(header.cols) * static_cast<std::uint64_t>(header.rows);
+      Fail(kWrongFormat);
+      cutText = platform::CutFileText(fullPath, declared, "cells", found);
+      return false;
+    };
+    if (!allocateCells()) {
+      std::uint64_t found = 0;
+      while (lines.NonEmpty(line)) ++found;
+      return cutAfter(found);
+    }
     CelLineFields fields;
     for (int c = 0; c < header.cellCount; ++c) {
-      if (!lines.NonEmpty(line) || !ParseCelLine(line, fields)) return Fail(kWrongFormat);
+      if (!lines.NonEmpty(line)) return cutAfter(static_cast<std::uint64_t>(c));
+      if (!ParseCelLine(line, fields)) return Fail(kWrongFormat);
       storeCell(fields);
     }
     return true;

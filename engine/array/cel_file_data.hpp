@@ -23,6 +23,8 @@ inline constexpr int kOldTextCelVersion = 2;
 
 // A binary cell entry: float32 mean, float32 deviation, int16 pixel count.
 inline constexpr std::size_t kBinaryCelEntryBytes = 10;
+// A binary masked or outlier cell entry: int16 x, int16 y.
+inline constexpr std::size_t kBinaryMaskBytes = 4;
 
 // Cell coordinates are 16-bit in the binary form; a side beyond this cannot be addressed.
 inline constexpr int kMaxCelSide = 32767;
@@ -37,6 +39,7 @@ struct CelHeader {
   std::string algorithmParameters;
   std::string chipType;
   int cellMargin = 0;
+  int outlierCount = 0;
   int maskedCount = 0;
 };
 
@@ -89,12 +92,20 @@ class CEL_FILE_DATA final : public TwoFormFile {
   // well-formed header (a header longer than the bytes given among them).
   static std::optional<std::size_t> ReadBinaryHeader(std::span<const std::uint8_t> bytes,
                                                      CelHeader& header);
+  // For a binary file at path that does not hold its body (see BinaryBodyFits): the
+  // words every reader uses for a cut file, with the first list that falls short (cells,
+  // masked cells, outlier cells) and its whole entries.
+  static std::string BinaryCutText(const std::string& path, const CelHeader& header,
+                                   std::size_t cellOffset, std::uint64_t fileSize);
   // Whether a binary file of fileSize bytes whose entries begin at cellOffset holds the
-  // header's cell entries and masks, as Read requires.
+  // header's cell entries, masks and outliers, as Read requires.
   static bool BinaryBodyFits(const CelHeader& header, std::size_t cellOffset,
                              std::uint64_t fileSize);
 
   CelHeader header;
+  // Beside the reason, when the cells or the lists of masked and outlier cells end
+  // before the counts the file declares: the words every reader uses for a cut file.
+  std::string cutText;
 
  private:
   bool ReadBinary(bool headerOnly) override;

@@ -31,6 +31,7 @@
 #include "engine/services/running_scope.hpp"
 #include "platform/byte_reader.hpp"
 #include "platform/chunk_reader.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/text_lines.hpp"
 
@@ -171,7 +172,8 @@ struct SpanOutcomes {
   std::vector<LineOutcome> outcomes;
   Ending ending = Ending::kNone;
   std::string_view unreadableLine;
-  int cellLines = 0;  // lines long enough to give a cell, inside the layout or not
+  const char* nextSection = nullptr;  // where the section after the cells begins
+  int cellLines = 0;                  // lines long enough to give a cell, inside the layout or not
 
   void Read(const TextSpan& span, CellPlacer& placer) {
     outcomes.clear();
@@ -185,6 +187,7 @@ struct SpanOutcomes {
       while (lines.Next(line) != platform::LineStatus::kEnd) {
         if (!line.empty() && line.front() == '[') {
           ending = Ending::kNextSection;
+          nextSection = line.data();
           return;
         }
         LineOutcome outcome{kNoCell, 0, 0};
@@ -224,6 +227,49 @@ std::optional<std::string_view> CutLastLine(std::string_view cellText) {
 bool IsCellLine(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line.size() > 3;
+}
+
+// Whether the sections after the cells ([MASKS], [OUTLIERS], [MODIFIED]) hold the cell
+// lines each declares: a section's first "NumberCells=" line gives the count, and its
+// lines other than "CellHeader" are counted up to its first blank line. One that holds
+// fewer is a file cut short, said in red.
+bool ListedSectionsWhole(const char* path, std::string_view rest) {
+  platform::TextLines lines(rest, kLineLength);
+  std::string_view line;
+  std::string_view title;
+  enum class State { kSeeking, kCounting, kDone } state = State::kDone;
+  int declared = 0;
+  int found = 0;
+  const auto whole = [&] {
+    if (state != State::kCounting || found >= declared) return true;
+    ArrayMessage("    " + platform::CutFileText(path, static_cast<std::uint64_t>(declared),
+                                                "cells in " + std::string(title),
+                                                static_cast<std::uint64_t>(found)),
+                 0, kLogRed);
+    return false;
+  };
+  while (lines.Next(line) != platform::LineStatus::kEnd) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line.front() == '[') {
+      if (!whole()) return false;
+      title = line;
+      state = State::kSeeking;
+    } else if (state == State::kSeeking) {
+      if (line.starts_with("NumberCells=")) {
+        declared = std::max(ReadIntAfterEquals(line), 0);
+        found = 0;
+        state = State::kCounting;
+      }
+    } else if (state == State::kCounting) {
+      if (line.find_first_not_of(" \t") == std::string_view::npos) {
+        if (!whole()) return false;
+        state = State::kDone;
+      } else if (!line.starts_with("CellHeader")) {
+        ++found;
+      }
+    }
+  }
+  return whole();
 }
 
 // Reads span `number` of the cell lines; each thread places cells with its own placer.
@@ -308,8 +354,9 @@ bool CHIP_DATA::ReadTextCel(const char* path) {
   const std::optional<std::string_view> cutLine = CutLastLine(cellText);
   const int cutCellLine = cutLine && IsCellLine(*cutLine) ? 1 : 0;
   const auto endsAfter = [&](int cells) {
-    ArrayMessage(MessageBuffer("    Reading %s failed: the file ends after %d of its %d cells",
-                               path, cells, std::max(announcedCells, cells + 1)),
+    ArrayMessage("    " + platform::CutFileText(
+                              path, static_cast<std::uint64_t>(std::max(announcedCells, cells + 1)),
+                              "cells", static_cast<std::uint64_t>(cells)),
                  0, kLogRed);
     return false;
   };
@@ -345,7 +392,10 @@ bool CHIP_DATA::ReadTextCel(const char* path) {
       case SpanOutcomes::Ending::kNone:
         break;
       case SpanOutcomes::Ending::kNextSection:
-        return true;
+        if (cellLines < announcedCells) return endsAfter(cellLines);
+        return ListedSectionsWhole(
+            path, {span.nextSection,
+                   static_cast<std::size_t>(text.data() + text.size() - span.nextSection)});
       case SpanOutcomes::Ending::kUnreadable: {
         const std::string_view unreadable = span.unreadableLine;
         if (cutLine && cutLine->data() == unreadable.data())
@@ -649,6 +699,7 @@ bool CHIP_DATA::ReadBinaryCel(const char* path) {
   // loops below take every cell of the grid.
   if (!file->Read(false) || file->CellCount() < static_cast<std::size_t>(file->header.rows) *
                                                     static_cast<std::size_t>(file->header.cols)) {
+    if (!file->cutText.empty()) ArrayMessage("    " + file->cutText, 0, kLogRed);
     ArrayMessage("      Failed to read Binary CEL file", 0, kLogRed);
     return false;
   }

@@ -18,6 +18,7 @@
 #include "engine/services/row_progress.hpp"
 #include "engine/services/running_scope.hpp"
 #include "platform/byte_reader.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/path.hpp"
 
@@ -187,11 +188,12 @@ bool DAT::ExtractDat(const char* filePath) {
   const std::uint64_t pixelBytes =
       2ULL * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(width);
   if (bytes->size() - kDatHeaderSize < pixelBytes) {
-    LogMessage(MessageBuffer("      DAT file '%s' holds %zu of the %llu pixel bytes of its "
-                             "%d x %d image",
-                             filePath, bytes->size() - kDatHeaderSize,
-                             static_cast<unsigned long long>(pixelBytes), width, width),
-               0, kLogRed);
+    // The image is square: its width is also its count of rows.
+    const std::uint64_t rowBytes = 2ULL * static_cast<std::uint64_t>(width);
+    LogMessage(
+        "      " + platform::CutFileText(filePath, static_cast<std::uint64_t>(width), "image rows",
+                                         (bytes->size() - kDatHeaderSize) / rowBytes),
+        0, kLogRed);
     return false;
   }
 

@@ -31,6 +31,7 @@
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
 #include "platform/chunk_reader.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/parallel_tasks.hpp"
 #include "platform/text_lines.hpp"
 #include "platform/text_trim.hpp"
@@ -456,6 +457,7 @@ class ExternalReader {
   std::vector<Piece> mPieces;
   int mLineNumber = 0;  // lines before the stretch being read
   int mFilled = 0;
+  int mDeclaredRows = -1;  // the "#1.2" form's row count; -1 in the forms that have none
   int mMissing = 0;
   bool mWarnedCall = false;
 };
@@ -476,7 +478,12 @@ bool ExternalReader::ReadTitles() {
   // description, and the header block.
   if (line.starts_with(kGctFirstLine)) {
     mForm.skipSecondColumn = true;
-    if (!next() || !next()) return false;
+    if (!next()) return false;
+    // "rows<tab>columns": the rows are counted against it once read.
+    std::string_view counts = line;
+    int rows = 0;
+    if (ScanInt(counts, rows) && rows >= 0) mDeclaredRows = rows;
+    if (!next()) return false;
   }
   if (platform::TrimRight(line, platform::kSpacesAndTabs) == kExpressionFileHeading) {
     do {
@@ -653,6 +660,12 @@ bool ExternalReader::Read(const std::string& path) {
       shown = mLineNumber / kProgressLines;
       progress.ShowProgress(MessageBuffer("    Line %d", shown * kProgressLines));
     }
+  }
+  if (mFilled < mDeclaredRows) {
+    LogMessage("    " + platform::CutFileText(path, static_cast<std::uint64_t>(mDeclaredRows),
+                                              "rows", static_cast<std::uint64_t>(mFilled)),
+               0, kLogRed);
+    return false;
   }
   Finish();
   return true;

@@ -13,6 +13,7 @@
 #include "engine/services/log_channel.hpp"
 #include "platform/byte_reader.hpp"
 #include "platform/byte_writer.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/path.hpp"
 #include "platform/system_error.hpp"
 
@@ -152,11 +153,10 @@ bool PSI_FILE::ReadPsiFile(const std::string& path) {
     LogMessage(kPsiUnknownMethodMessage, 0, kLogRed);
     return false;
   }
+  // The header's side and unit count give the size of every table after it.
   const std::uint64_t expected = FileSize(storedWidth, storedUnits);
   if (bytes->size() < expected) {
-    LogMessage(MessageBuffer(kPsiTruncatedMessage, path.c_str(), bytes->size(),
-                             static_cast<unsigned long long>(expected)),
-               0, kLogRed);
+    LogMessage("    " + platform::CutFileText(path, expected, "bytes", bytes->size()), 0, kLogRed);
     return false;
   }
 

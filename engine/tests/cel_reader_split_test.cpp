@@ -48,6 +48,35 @@ std::size_t PlaneIndex(int x, int y, int side, bool rotated) {
   return static_cast<std::size_t>(x) * static_cast<std::size_t>(side) + static_cast<std::size_t>(y);
 }
 
+// Whether each section after the cells holds as many lines as its "NumberCells=" line
+// declares, counted up to its blank line ("CellHeader" lines aside).
+bool ListedSectionsHoldTheirCounts(platform::LineReader& lines) {
+  std::string_view line;
+  bool counting = false;
+  bool seeking = true;  // the first line read is the section's title
+  int declared = 0;
+  int found = 0;
+  while (lines.Next(line) != platform::LineStatus::kEnd) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.starts_with("[")) {
+      if (counting && found < declared) return false;
+      counting = false;
+      seeking = true;
+    } else if (seeking && line.starts_with("NumberCells=")) {
+      declared = std::max(0, std::atoi(std::string(line.substr(12)).c_str()));
+      found = 0;
+      counting = true;
+      seeking = false;
+    } else if (counting && line.find_first_not_of(" \t") == std::string_view::npos) {
+      if (found < declared) return false;
+      counting = false;
+    } else if (counting && !line.starts_with("CellHeader")) {
+      ++found;
+    }
+  }
+  return !counting || found >= declared;
+}
+
 LineByLine ReadLineByLine(const std::string& text, int side, bool rotated, int stopAfter = 0) {
   LineByLine result;
   const auto cells = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
@@ -66,8 +95,9 @@ LineByLine ReadLineByLine(const std::string& text, int side, bool rotated, int s
   for (int count = 1;; ++count) {
     const bool end = lines.Next(line) == platform::LineStatus::kEnd;
     if (end || (!line.empty() && line.front() == '[')) {
-      // A file that ends before the cells its intensity section announces is cut short.
-      result.read = !end || cellLines >= announced;
+      // A file whose intensity section, or a later section, holds fewer cell lines than
+      // it announces is cut short.
+      result.read = cellLines >= announced && (end || ListedSectionsHoldTheirCounts(lines));
       return result;
     }
     if (line.size() > 3) {

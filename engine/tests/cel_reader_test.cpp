@@ -11,6 +11,7 @@
 #include "engine/tests/array_file_test_support.hpp"
 #include "platform/byte_reader.hpp"
 #include "platform/byte_writer.hpp"
+#include "platform/cut_file.hpp"
 
 namespace {
 
@@ -255,8 +256,8 @@ TEST_F(CelReaderTest, ATextFileCutBeforeItsLastCellIsRefused) {
     EXPECT_EQ(mData.ReadTextCel(cutPath.c_str()), cut.cellsRead < 0);
     if (cut.cellsRead >= 0)
       EXPECT_TRUE(mLog.ContainsRed(
-          MessageBuffer("    Reading %s failed: the file ends after %d of its 400 cells",
-                        cutPath.c_str(), cut.cellsRead)));
+          "    " +
+          platform::CutFileText(cutPath, 400, "cells", static_cast<std::uint64_t>(cut.cellsRead))));
     else
       EXPECT_EQ(mLog.CountInColour(kLogRed), 0);
   }
@@ -277,8 +278,7 @@ TEST_F(CelReaderTest, ATextFileCutBeforeItsLastCellIsRefused) {
       EXPECT_EQ(mLog.CountInColour(kLogRed), 0);
       continue;
     }
-    EXPECT_TRUE(mLog.ContainsRed(MessageBuffer(
-        "    Reading %s failed: the file ends after 399 of its 400 cells", cutPath.c_str())));
+    EXPECT_TRUE(mLog.ContainsRed("    " + platform::CutFileText(cutPath, 400, "cells", 399)));
     EXPECT_EQ(mLog.CountInColour(kLogRed), 1);
   }
 }

@@ -213,7 +213,7 @@ TEST_F(DatReaderTest, DamagedImagesAreRefusedWithTheirReason) {
   mLog.Clear();
   path = WriteImage("cut.DAT", "DAT 20", 20, grid, dark, kDatHeaderSize + 20 * 19 * 2);
   EXPECT_FALSE(mReader.ExtractDat(path.c_str()));
-  EXPECT_TRUE(mLog.ContainsRed("holds 760 of the 800 pixel bytes of its 20 x 20 image"));
+  EXPECT_TRUE(mLog.ContainsRed(path + " is cut short: it declares 20 image rows but holds 19"));
 
   mLog.Clear();
   path = WriteImage("whole.DAT", "DAT 20", 20, grid, dark);

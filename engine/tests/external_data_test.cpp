@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "engine/jobs/decimal_text.hpp"
+#include "engine/jobs/expression_data_file.hpp"
 #include "engine/testing/byte_variants.hpp"
 #include "engine/testing/captured_log.hpp"
+#include "engine/tests/cut_file_oracle.hpp"
 #include "engine/tests/expression_file_test_support.hpp"
 #include "platform/parallel_tasks.hpp"
 
@@ -392,3 +394,27 @@ TEST(DecimalText, FieldsThatAreNoNumber) {
 }
 
 }  // namespace
+
+// The "#1.2" form declares its count of rows on its second line: the program's own export
+// of that form, cut between rows, is refused and opens nothing.
+TEST_F(ExternalDataTest, AGctTableCutBetweenItsRowsIsRefused) {
+  TheGroup().Settings().GCT_FORMAT = 1;
+  const std::string path = mFolder.File("export.gct");
+  ASSERT_TRUE(WriteExpressionData(path));
+  TheGroup().Settings().GCT_FORMAT = 0;
+  const std::string text = FileTextOf(path);
+  const std::size_t rows = AfterLine(text, "probe set");
+  const std::vector<std::size_t> ends = LineEnds(
+      text, rows, [](std::string_view) { return true; }, [](std::string_view) { return false; });
+  ASSERT_EQ(ends.size(), static_cast<std::size_t>(kUnits));
+  ExpectCutsRefused({"expression table", path, "rows", kUnits, CutsBetweenItems(rows, ends),
+                     [this](const std::string& file) {
+                       TheGroup().Settings().EXTERNAL_DATA_FILE = file;
+                       const bool read = ReadExternalData();
+                       if (!read) {
+                         EXPECT_EQ(TheGroup().NumArrays(), 0);
+                       }
+                       return read;
+                     }},
+                    mFolder.Path());
+}

@@ -147,7 +147,9 @@ TEST_F(PsiFileTest, ForeignOrDamagedFilesAreRefused) {
   expectRefused(bytes, "PSI method cannot be recognized");
   bytes = good;
   bytes.resize(bytes.size() - 1);
-  expectRefused(bytes, "ends after");
+  expectRefused(bytes, (path + " is cut short: it declares " + std::to_string(good.size()) +
+                        " bytes but holds " + std::to_string(good.size() - 1))
+                           .c_str());
   expectRefused({}, "ends after");
 
   mLog.Clear();

@@ -129,6 +129,8 @@ bool RunHierarchicalClustering(bool fromGeneList) {
   std::vector<int> units;
   if (fromGeneList) {
     if (ReadGeneList(&treeFile, std::string_view(), false) < 0) return false;
+    // A cut tree file lists only the leaves before its cut: it is said to be cut instead.
+    if (treeFile && !TreeFileHoldsItsGeneNodes(settings.GENE_LIST_FILE)) return false;
     units = ListedUnits();
   } else {
     units = UnmarkedUnits();

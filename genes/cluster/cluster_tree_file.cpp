@@ -20,6 +20,7 @@
 #include "engine/services/running_scope.hpp"
 #include "genes/cluster/cluster_engine.hpp"
 #include "platform/byte_writer.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/text_bytes.hpp"
 
@@ -208,6 +209,38 @@ bool WriteTreeFile(const char* path) {
   return WriteTreeFile(path, *genes, SampleTree(), GroupTreeFileNames());
 }
 
+namespace {
+
+bool RefuseCutTree(const std::string& path, int geneNodes, int found) {
+  LogMessage("    " + platform::CutFileText(path, static_cast<std::uint64_t>(geneNodes),
+                                            "gene nodes", static_cast<std::uint64_t>(found)),
+             0, kLogRed);
+  return false;
+}
+
+}  // namespace
+
+bool TreeFileHoldsItsGeneNodes(const std::string& path) {
+  platform::LineReader reader;
+  if (!reader.Open(path, kTreeFileLineLength)) return true;
+  std::string_view line;
+  if (reader.Next(line) != platform::LineStatus::kWhole || !StartsWithNoCase(line, kTreeFileMagic))
+    return true;
+  std::string_view counts = SkipPast(line, '\t');
+  int fileGenes = 0;
+  if (!ScanInt(counts, fileGenes) || fileGenes < 1 || fileGenes > INT32_MAX / 2) return true;
+  const int geneNodes = 2 * fileGenes - 1;
+  reader.Next(line);  // the column titles
+  int found = 0;
+  for (;;) {
+    const platform::LineStatus status = reader.Next(line);
+    if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError ||
+        line.empty() || ++found == geneNodes)
+      break;
+  }
+  return found == geneNodes || RefuseCutTree(path, geneNodes, found);
+}
+
 bool ReadTreeFileInto(const std::string& path, CLUSTER& genes, CLUSTER* samples,
                       const TreeFileNames& names, bool* samplesRead) {
   *samplesRead = false;
@@ -265,7 +298,9 @@ bool ReadTreeFileInto(const std::string& path, CLUSTER& genes, CLUSTER* samples,
     if (sampleLines->Complete()) return badLine("more node lines than the trees have");
     if (!sampleLines->Take(node, names, &fault, &mismatch)) return badLine(fault);
   }
-  if (!geneLines.Complete()) return badLine("the file ends before every gene node is given");
+  if (reader.LineNumber() == 0) return badLine("the file is empty");
+  // The first line's gene count gives the gene tree's node count.
+  if (!geneLines.Complete()) return RefuseCutTree(path, genes.NodeCount(), geneLines.Count());
   if (!CheckLinks(genes, "gene")) return false;
   if (sampleLines && sampleLines->Count() > 0) {
     if (!sampleLines->Complete()) return badLine("the file ends before every sample node is given");

@@ -15,6 +15,7 @@
 #include "engine/group/sample_grouping.hpp"
 #include "engine/services/log_channel.hpp"
 #include "engine/services/logged_open.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/text_trim.hpp"
 
@@ -296,9 +297,15 @@ bool ReadCompareResultFile(COMPARE_CRITERIA& criteria, const std::string& path, 
   if (!optionCount) return false;
   const int options = *optionCount;
   GroupSettings& s = TheGroup().Settings();
+  const auto cutShort = [&path](int declared, int found, const char* items) {
+    LogMessage("  " + platform::CutFileText(path, static_cast<std::uint64_t>(declared), items,
+                                            static_cast<std::uint64_t>(found)),
+               0, kLogRed);
+    return false;
+  };
   for (int i = 1; i <= options; ++i) {
     std::string_view option;
-    if (!next(option)) break;
+    if (!next(option)) return cutShort(options, i - 1, "option lines");
     const std::string value = OptionValue(option);
     switch (i) {
       case 1:
@@ -335,7 +342,7 @@ bool ReadCompareResultFile(COMPARE_CRITERIA& criteria, const std::string& path, 
     // The table's heading, or the file's end, where a row should be: the rows ended early.
     if (!next(text) || text.empty() || text.front() == '[') {
       LogMessage(kCompareRowsMissingMessage, 0, kLogRed);
-      return false;
+      return cutShort(count, row, "comparison criterion lines");
     }
     const std::string fault = ReadRow(text, criteria.entries[static_cast<std::size_t>(row)]);
     if (!fault.empty()) {

@@ -11,6 +11,7 @@
 #include "engine/services/log_channel.hpp"
 #include "engine/services/logged_replacement.hpp"
 #include "engine/services/user_prompt.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/file_replacement.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/system_error.hpp"
@@ -97,11 +98,12 @@ class PathwayParser {
     if (!Count("NUM_NODE", kMaxPathwayNodes, "nodes", nodes)) return false;
     for (int i = 0; i < nodes; ++i) {
       std::string_view value;
-      if (!Value(MessageBuffer("NODE%d_NAME", i), value)) return false;
+      if (!Value(MessageBuffer("NODE%d_NAME", i), value)) return EndedAfter(nodes, i, "nodes");
       PATHWAY_NODE& node = pathway.nodes[static_cast<std::size_t>(i)];
       SetName(node, std::string(value));
       int box[4] = {};
-      if (!Value(MessageBuffer("NODE%d_POS", i), value) || !Integers(value, box)) return false;
+      if (!Value(MessageBuffer("NODE%d_POS", i), value)) return EndedAfter(nodes, i, "nodes");
+      if (!Integers(value, box)) return false;
       for (const int coordinate : box)
         if (coordinate < -kMaxPagePosition || coordinate > kMaxPagePosition)
           return Fail(
@@ -118,7 +120,8 @@ class PathwayParser {
     for (int i = 0; i < arrows; ++i) {
       std::string_view value;
       int fields[4] = {};
-      if (!Value(MessageBuffer("ARROW%d", i), value) || !Integers(value, fields)) return false;
+      if (!Value(MessageBuffer("ARROW%d", i), value)) return EndedAfter(arrows, i, "arrows");
+      if (!Integers(value, fields)) return false;
       const auto [start, end, effectTime, interaction] = fields;
       if (!ValidNode(pathway, start) || !ValidNode(pathway, end))
         return Fail(MessageBuffer("an arrow names a node that does not exist (%d nodes)",
@@ -138,10 +141,23 @@ class PathwayParser {
 
   int LineNumber() const { return mLineNumber; }
   const std::string& Problem() const { return mProblem; }
+  // When the file ended inside a list its count declares: the count and what was found.
+  struct Cut {
+    int declared = 0;
+    int found = 0;
+    const char* items = "";
+  };
+  const std::optional<Cut>& CutShort() const { return mCut; }
 
  private:
   bool Fail(std::string problem) {
     mProblem = std::move(problem);
+    return false;
+  }
+  // After a Value that failed inside a list of `declared` items, `found` of them whole:
+  // a file that ended there is cut short.
+  bool EndedAfter(int declared, int found, const char* items) {
+    if (mEnded) mCut = Cut{declared, found, items};
     return false;
   }
 
@@ -152,6 +168,7 @@ class PathwayParser {
     mLineNumber = static_cast<int>(mLines.LineNumber());
     if (status == platform::LineStatus::kEnd) {
       ++mLineNumber;
+      mEnded = true;
       return Fail("the file ends before " + key);
     }
     if (status == platform::LineStatus::kError) return Fail("the file cannot be read");
@@ -182,12 +199,20 @@ class PathwayParser {
   platform::LineReader& mLines;
   int mLineNumber = 0;
   std::string mProblem;
+  bool mEnded = false;
+  std::optional<Cut> mCut;
 };
 
 // Reads the lines into pathway; logs a refusal in red.
 bool ParsePathway(platform::LineReader& lines, const std::string& path, PATHWAY& pathway) {
   PathwayParser parser(lines);
   if (parser.Parse(pathway)) return true;
+  if (const auto& cut = parser.CutShort()) {
+    LogMessage(platform::CutFileText(path, static_cast<std::uint64_t>(cut->declared), cut->items,
+                                     static_cast<std::uint64_t>(cut->found)),
+               0, kLogRed);
+    return false;
+  }
   LogMessage(MessageBuffer(kPathwayBadLineMessage, path.c_str(), parser.LineNumber(),
                            parser.Problem().c_str()),
              0, kLogRed);

@@ -14,6 +14,7 @@
 #include "engine/testing/scripted_prompt.hpp"
 #include "engine/tests/sample_test_support.hpp"
 #include "genes/pathway/pathway.hpp"
+#include "platform/cut_file.hpp"
 #include "tools/synth/random.hpp"
 
 namespace {
@@ -163,7 +164,6 @@ TEST_F(PathwayTest, MalformedFilesRefusedWithTheirLineAndThePathwayKept) {
       {"NUM_NODE=2\nNODE0_NAME=a\nNODE0_POS=0\t0\t1\t1\t\nNODE1_NAME=b\nNODE1_POS=0\t0\t1\t1\t\n"
        "NUM_ARROW=2\nARROW0=0\t1\t1\t0\nARROW1=1\t0\t2\t1\n",
        8},
-      {two, 7},
       {"NUM_NODE=1\nNODE1_NAME=a\n", 2},
       {"NUM_NODE=1\nNODE0_NAME=" + std::string(1000, 'x') + "\n", 2},
       {"NUM_NODE=1\nNODE0_NAME=a\nNODE0_POS=0\t0\t2000000\t1\t\n", 3},
@@ -187,6 +187,13 @@ TEST_F(PathwayTest, MalformedFilesRefusedWithTheirLineAndThePathwayKept) {
     ExpectSamePathway(ThePathway(), good);
     EXPECT_EQ(TheGroup().Settings().PATHWAY_FILE, goodPath);
   }
+  // One that ends before the arrow it declares is cut short.
+  const std::string cut = WriteFile("bad.txt", two);
+  EXPECT_FALSE(ReadPathwayFile(cut));
+  EXPECT_EQ(mLog.Lines().back().text, platform::CutFileText(cut, 1, "arrows", 0));
+  EXPECT_EQ(mLog.Lines().back().colour, kLogRed);
+  ExpectSamePathway(ThePathway(), good);
+
   // Damaged copies of a good file: read whole or refused with a line, never half-read.
   const std::string goodText = kHandWritten;
   int index = 0;

@@ -6,6 +6,7 @@
 #include "installer/framework/ini_readers.hpp"
 #include "installer/framework/text_functions.hpp"
 #include "platform/byte_reader.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/path.hpp"
 #include "platform/profile.hpp"
 #include "scramble/tamsk.h"
@@ -20,38 +21,57 @@ std::string NameKey(std::string_view name) {
   return UpperText(TrimText(name));
 }
 
-void ReadBinary(PartNumberMap& out, std::span<const std::uint8_t> bytes) {
+// The count the file declares and the records it holds whole.
+struct RecordCounts {
+  std::uint64_t declared = 0;
+  std::uint64_t whole = 0;
+  bool Cut() const { return whole < declared; }
+};
+
+// Reads the records into out; a file cut short leaves out empty.
+RecordCounts ReadBinary(PartNumberMap& out, std::span<const std::uint8_t> bytes) {
   platform::ByteReader reader(bytes);
   std::uint32_t count = 0;
-  if (!reader.ReadUInt32(count)) return;
-  for (std::uint32_t record = 0; record < count; ++record) {
+  RecordCounts counts;
+  // A file too short for its count declares nothing and gives nothing.
+  if (!reader.ReadUInt32(count)) return counts;
+  counts.declared = count;
+  PartNumberMap read;
+  for (; counts.whole < count; ++counts.whole) {
     std::int32_t length = 0;
-    if (!reader.ReadInt32(length)) return;
+    if (!reader.ReadInt32(length)) break;
     std::string name;
     if (length > 0) {
-      if (static_cast<std::uint64_t>(length) > reader.Remaining()) return;
+      if (static_cast<std::uint64_t>(length) > reader.Remaining()) break;
       name.assign(reinterpret_cast<const char*>(reader.Rest().data()),
                   static_cast<std::size_t>(length));
-      if (!reader.Skip(static_cast<std::size_t>(length))) return;
+      if (!reader.Skip(static_cast<std::size_t>(length))) break;
       DecryptText(name.data());
       name.resize(std::strlen(name.c_str()));
     }
     std::int32_t partNumber = 0;
-    if (!reader.ReadInt32(partNumber)) return;
-    out[NameKey(name)] = FormatText("%ld", static_cast<long>(partNumber));
+    if (!reader.ReadInt32(partNumber)) break;
+    read[NameKey(name)] = FormatText("%ld", static_cast<long>(partNumber));
   }
+  if (!counts.Cut()) out.merge(read);
+  return counts;
 }
 
 }  // namespace
 
-bool LoadPartNumbers(PartNumberMap& out, const std::string& binaryPath,
-                     const std::string& iniPath) {
+bool LoadPartNumbers(PartNumberMap& out, const std::string& binaryPath, const std::string& iniPath,
+                     std::string* cut) {
   out.clear();
   if (platform::FileExists(binaryPath)) {
     const std::optional<platform::ByteBuffer> bytes =
         platform::ReadWholeFile(binaryPath, kMaxPartNumberFileBytes);
-    if (bytes) ReadBinary(out, std::span<const std::uint8_t>(bytes->data(), bytes->size()));
-    return true;
+    if (!bytes) return true;
+    const RecordCounts counts =
+        ReadBinary(out, std::span<const std::uint8_t>(bytes->data(), bytes->size()));
+    if (!counts.Cut()) return true;
+    if (cut != nullptr)
+      *cut = platform::CutFileText(binaryPath, counts.declared, "part numbers", counts.whole);
+    return false;
   }
   if (!platform::FileExists(iniPath)) return false;
   ReadIniPartNumbers(out, platform::ProfileText::Read(iniPath));

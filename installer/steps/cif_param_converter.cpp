@@ -391,8 +391,14 @@ void WriteParameterLine(LoadFileOutput& output, const ParameterLine& line,
 }
 
 int CifParamConverter::WriteCifRecords() {
-  LoadPartNumbers(partNumbers, platform::JoinPath(sourceFolder, kPartNumberFileName),
-                  platform::JoinPath(sourceFolder, kTypeIniName));
+  // A part-number file cut short is refused before anything is written.
+  std::string cut;
+  if (!LoadPartNumbers(partNumbers, platform::JoinPath(sourceFolder, kPartNumberFileName),
+                       platform::JoinPath(sourceFolder, kTypeIniName), &cut) &&
+      !cut.empty()) {
+    LogError(cut);
+    return 0;
+  }
   LoadFileOutput output;
   if (!output.Open(outputFile)) return 0;
   const bool withPartNumber = AtLeast31();

@@ -287,8 +287,14 @@ int ScanParamStep::InsertScannerSection(const std::vector<ScanParamRecord>& reco
 }
 
 int ScanParamStep::UpdateScanParams() {
-  LoadPartNumbers(partNumbers, platform::JoinPath(sourceFolder, kPartNumberFileName),
-                  platform::JoinPath(sourceFolder, kTypeIniName));
+  // A part-number file cut short is refused before any scanner's parameters are written.
+  std::string cut;
+  if (!LoadPartNumbers(partNumbers, platform::JoinPath(sourceFolder, kPartNumberFileName),
+                       platform::JoinPath(sourceFolder, kTypeIniName), &cut) &&
+      !cut.empty()) {
+    WriteLogLine(logPath, cut, kLogError);
+    return kScanParameterUpdateFailed;
+  }
   for (const DeviceRecord& device : devices) {
     if (IsHp(device.name)) continue;
     if (const int result = UpdateScannerScanParams(device.name); result != 0) return result;

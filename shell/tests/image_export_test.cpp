@@ -22,6 +22,7 @@
 
 #include "engine/testing/captured_log.hpp"
 #include "engine/testing/recorded_requests.hpp"
+#include "engine/tests/cut_file_oracle.hpp"
 #include "platform/bmp_file.hpp"
 #include "platform/byte_reader.hpp"
 #include "platform/process.hpp"
@@ -391,6 +392,34 @@ TEST_F(ImageExportTest, AFileThatCannotBeWrittenSaysSoInRedAndRegistersNothing) 
   prompts.dialogAnswer = nullptr;
   EXPECT_FALSE(ExportViewImage(Blocks(File("blocks")), nullptr));
   EXPECT_EQ(prompts.prompts.size(), 1u);
+}
+
+// The header declares the picture's rows: a BMP file cut between them is refused, said
+// in red as cut short beside the box's "Read Error", and no JPEG is written.
+TEST_F(ImageExportTest, ABmpFileCutBetweenItsRowsIsRefused) {
+  constexpr int kWidth = 30;
+  constexpr int kHeight = 20;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidth * kHeight * 3));
+  for (std::size_t k = 0; k < rgb.size(); ++k) rgb[k] = static_cast<std::uint8_t>(k * 7);
+  const auto block = platform::MakeDibBlock(kWidth, kHeight, rgb);
+  ASSERT_TRUE(block.has_value());
+  const std::string bmp = File("rows.bmp");
+  ASSERT_TRUE(platform::WriteDibFile(bmp, *block));
+  const std::size_t pixels = platform::kBmpFileHeaderSize + platform::kDibHeaderSize;
+  const auto rowBytes = static_cast<std::size_t>(platform::DibRowBytes(kWidth, 24));
+  ASSERT_EQ(FileBytesOf(bmp).size(), pixels + kHeight * rowBytes);
+  ExpectCutsRefused({"BMP file", bmp, "pixel rows", kHeight,
+                     CutsBetweenItems(pixels, RecordEnds(pixels, kHeight, rowBytes)),
+                     [this](const std::string& file) {
+                       const std::size_t boxes = prompts.prompts.size();
+                       const bool converted = ConvertBmpToJpeg(file, File("rows.jpg"));
+                       if (!converted) {
+                         EXPECT_EQ(prompts.prompts.size(), boxes + 1);
+                         EXPECT_EQ(prompts.prompts.back().text, platform::kBmpPixelReadError);
+                       }
+                       return converted;
+                     }},
+                    mFolder.Path());
 }
 
 TEST_F(ImageExportTest, BmpFilesConvertToJpegOrSayWhatIsWrong) {

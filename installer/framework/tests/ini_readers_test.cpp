@@ -2,8 +2,10 @@
 // hand-made files whose every answer is known.
 #include "installer/framework/ini_readers.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -237,22 +239,62 @@ TEST(PartNumbers, BinaryFileWinsAndIsReadAsFarAsItIsSound) {
   EXPECT_EQ(LookupPartNumber(map, " mu11k "), "-7");
   EXPECT_EQ(LookupPartNumber(map, "Hu6800"), "");
 
-  // A count beyond the records, a length past the file's end, a cut part number: the
-  // reading stops there with what came before, and the result is still true.
-  const std::string full = PartNumberFile(2, {{"A", 1}, {"B", 2}});
-  for (std::size_t cut = 0; cut < full.size(); ++cut) {
-    const std::string path = WriteFile(folder, "cut.bin", full.substr(0, cut));
-    EXPECT_TRUE(LoadPartNumbers(map, path, ini));
-    EXPECT_EQ(map.size(), cut >= 13 ? 1u : 0u) << cut;
-  }
+  // A file too short for its count gives nothing; a length past the file's end is a
+  // record cut short.
+  EXPECT_TRUE(LoadPartNumbers(map, WriteFile(folder, "empty.bin", "\x02\x00"), ini));
+  EXPECT_TRUE(map.empty());
   const std::string hugeLength =
       WriteFile(folder, "huge.bin", PartNumberFile(3, {{"A", 1}, {"B", 2, 0x7FFFFFFF}, {"C", 3}}));
-  EXPECT_TRUE(LoadPartNumbers(map, hugeLength, ini));
-  EXPECT_EQ(map, (PartNumberMap{{"A", "1"}}));
+  std::string cut;
+  EXPECT_FALSE(LoadPartNumbers(map, hugeLength, ini, &cut));
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(cut, hugeLength + " is cut short: it declares 3 part numbers but holds 1");
   const std::string negativeLength =
       WriteFile(folder, "negative.bin", PartNumberFile(2, {{"", 9, -5}, {"C", 3}}));
   EXPECT_TRUE(LoadPartNumbers(map, negativeLength, ini));
   EXPECT_EQ(map, (PartNumberMap{{"", "9"}, {"C", "3"}}));
+}
+
+// A file cut anywhere after its count and before its last record's end holds fewer
+// records than it declares: refused with the words for a cut file and an empty map, and
+// nothing is written beside it.
+TEST(PartNumbers, AFileCutBeforeItsLastRecordIsRefused) {
+  TempFolder folder;
+  const std::string ini =
+      WriteFile(folder, "TWLib.ini", "[TarnwellLibs]\nArraySet1=Hu6800\n[Hu6800]\nPartNumber=1\n");
+  const std::vector<Record> records = {{"HG-U95A", 900123}, {"Mu11K", -7}, {"HuGeneFL", 3},
+                                       {"Ye6100", 41},      {"Cu5x", 12},  {"At9000", 8}};
+  const std::string whole = PartNumberFile(6, records);
+  // Each record: its length, its name, its part number.
+  std::vector<std::size_t> recordEnds;
+  std::size_t at = 4;
+  for (const Record& record : records) recordEnds.push_back(at += 8 + record.name.size());
+  ASSERT_EQ(recordEnds.back(), whole.size());
+  std::string path = WriteFile(folder, "partnumbers.bin", whole);
+  PartNumberMap map;
+  std::string cut;
+  ASSERT_TRUE(LoadPartNumbers(map, path, ini, &cut));
+  EXPECT_EQ(map.size(), records.size());
+  EXPECT_TRUE(cut.empty());
+  for (std::size_t length = 4; length < whole.size(); ++length) {
+    SCOPED_TRACE(length);
+    const std::uint64_t found = static_cast<std::uint64_t>(
+        std::upper_bound(recordEnds.begin(), recordEnds.end(), length) - recordEnds.begin());
+    path = WriteFile(folder, "partnumbers.bin", whole.substr(0, length));
+    std::vector<std::string> before;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      before.push_back(entry.path().string() + ":" + std::to_string(entry.file_size()));
+    map = {{"STALE", "1"}};
+    cut.clear();
+    EXPECT_FALSE(LoadPartNumbers(map, path, ini, &cut));
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(
+        cut, path + " is cut short: it declares 6 part numbers but holds " + std::to_string(found));
+    std::vector<std::string> after;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      after.push_back(entry.path().string() + ":" + std::to_string(entry.file_size()));
+    EXPECT_EQ(after, before);
+  }
 }
 
 TEST(PartNumbers, FuzzEntryTakesFlippedFiles) {

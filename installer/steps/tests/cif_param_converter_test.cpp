@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "installer/framework/ini_readers.hpp"
 #include "installer/framework/message_table.hpp"
 #include "installer/framework/tests/registry_sandbox.hpp"
+#include "platform/byte_writer.hpp"
 #include "platform/path.hpp"
 #include "platform/tests/file_size_limit.hpp"
 #include "platform/tests/temp_folder.hpp"
@@ -324,6 +326,28 @@ TEST_F(CifParamConverterTest, FailuresCheckingModeAndRefusedValues) {
           "ERROR: Cannot find the algorithm CIF Name for Unknown in " + source + "/Algorithm.ini.",
           "ERROR: Width is missing in the section CellA inside file " + source + "/Chip_A.CIF.",
           "ERROR: " + source + "/None.CIF file not found."}));
+}
+
+// A part-number file cut before the last record its count declares stops the conversion
+// with the words for a cut file, before anything is written.
+TEST_F(CifParamConverterTest, APartNumberFileCutShortWritesNothing) {
+  platform::ByteWriter bytes;
+  bytes.WriteUInt32(3);
+  for (const char* name : {"Chip_A", "Chip_B"}) {
+    bytes.WriteInt32(static_cast<std::int32_t>(std::strlen(name)));
+    bytes.WriteText(name);
+    bytes.WriteInt32(900123);
+  }
+  const std::string path = mTemp.File("source/partnumbers.bin");
+  ASSERT_TRUE(platform::WriteWholeFile(path, bytes.Bytes()));
+  CifParamConverter converter;
+  Fill(converter);
+  EXPECT_EQ(converter.RunAnalysisConversion(1), kWriteIntermediateFilesFailed);
+  EXPECT_FALSE(std::filesystem::exists(mTemp.File("cif.txt")));
+  // The CIF file's warnings come first, from its reading.
+  ASSERT_FALSE(Log().empty());
+  EXPECT_EQ(Log().back(),
+            "ERROR: " + path + " is cut short: it declares 3 part numbers but holds 2");
 }
 
 // As many declarations as are read, in a chip section whose algorithm is the last of the

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "installer/framework/library_names.hpp"
+#include "installer/framework/message_table.hpp"
 #include "installer/steps/scan_parameter_step.hpp"
 #include "installer/steps/tests/step_road.hpp"
+#include "platform/byte_writer.hpp"
 #include "platform/profile.hpp"
 #include "platform/tests/temp_folder.hpp"
 #include "tools/libgen/scanner_map_files.hpp"
@@ -288,6 +291,23 @@ TEST_P(ServerScanUpdateTest, ASetWithoutHpValuesOrADatabaseWithoutSetsLoadsNothi
   Rows("DELETE FROM KORX_PARAMETER_SET");
   EXPECT_EQ(mStep.UpdateScanParams(), 0);
   EXPECT_FALSE(std::filesystem::exists(mStep.reportPath));
+}
+
+// A part-number file cut before the last record its count declares stops the update
+// before any scanner's parameters are loaded, with the words for a cut file.
+TEST_P(ServerScanUpdateTest, APartNumberFileCutShortLoadsNothing) {
+  platform::ByteWriter bytes;
+  bytes.WriteUInt32(2);
+  bytes.WriteInt32(6);
+  bytes.WriteText("Chip_A");
+  bytes.WriteInt32(900123);
+  const std::string path = mLibrary.File(kPartNumberFileName);
+  ASSERT_TRUE(platform::WriteWholeFile(path, bytes.Bytes()));
+  EXPECT_EQ(mStep.UpdateScanParams(), kScanParameterUpdateFailed);
+  EXPECT_TRUE(Parameters().empty());
+  EXPECT_EQ(LoggedErrors(),
+            (std::vector<std::string>{"ERROR: " + path +
+                                      " is cut short: it declares 2 part numbers but holds 1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ServerScanUpdateTest,

@@ -151,6 +151,8 @@ bool ConvertBmpToJpeg(const std::string& bmpFile, const std::string& jpgFile) {
   const platform::BmpPixels pixels = platform::ReadBmpFile(bmpFile);
   ImageFileStatus = pixels.status;
   if (pixels.rgb.empty() || ImageFileStatus != platform::kBmpStatusOk) {
+    // A file cut inside its pixel rows is also said as every reader says it.
+    if (!pixels.cut.empty()) LogMessage(pixels.cut, 0, kLogRed);
     AfxMessageBox(ImageFileStatus);
     return false;
   }

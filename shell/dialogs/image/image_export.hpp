@@ -47,5 +47,6 @@ bool ExportViewImage(const PictureExport& picture, QWidget* parent);
 bool SaveBitmapImage(const std::string& file, const QImage& bitmap);
 
 // A BMP file converted to a JPEG file; the BMP reader's complaint is shown in a message
-// box (and kept in ImageFileStatus).
+// box (and kept in ImageFileStatus), and a file cut inside its pixel rows is also logged
+// in red as cut short.
 bool ConvertBmpToJpeg(const std::string& bmpFile, const std::string& jpgFile);

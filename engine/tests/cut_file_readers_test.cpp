@@ -1,0 +1,180 @@
+// Every engine reader of a file that declares its own count (cell files in their three
+// forms with their listed cells, scanner images, probe sensitivity index files) refuses
+// the generator's file cut between its items, in the words every reader uses for a cut
+// file, and writes nothing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/array/cel_file_data.hpp"
+#include "engine/array/chip_data.hpp"
+#include "engine/array/dat_reader.hpp"
+#include "engine/tests/cut_file_oracle.hpp"
+#include "engine/tests/model_test_support.hpp"
+#include "tools/synth/array_model.hpp"
+#include "tools/synth/array_writers.hpp"
+
+namespace {
+
+bool IsSection(std::string_view line) {
+  return !line.empty() && line.front() == '[';
+}
+
+bool IsBlankLine(std::string_view line) {
+  return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+}  // namespace
+
+class CutFileReadersTest : public ModelTest {
+ protected:
+  CutFileReadersTest() : mSavedRunning(AnalysisRunning) { AnalysisRunning = 1; }
+  ~CutFileReadersTest() override { AnalysisRunning = mSavedRunning; }
+
+  synth::ArrayTruth MakeArray() {
+    synth::ArrayOptions options;
+    options.seed = 5;
+    options.name = "scan01";
+    options.maskedCells = 5;
+    options.outlierCells = 4;
+    std::string error;
+    auto array = synth::MakeArray(mChip, options, &error);
+    EXPECT_TRUE(array.has_value()) << error;
+    return array.value_or(synth::ArrayTruth{});
+  }
+
+  std::string WriteCel(const synth::ArrayTruth& array, synth::CelForm form,
+                       const std::string& name) {
+    const std::string path = mFolder.File(name);
+    EXPECT_TRUE(synth::WriteCel(array, form, path));
+    return path;
+  }
+
+  static bool ReadText(const std::string& path) {
+    auto data = std::make_unique<CHIP_DATA>();
+    return data->ReadTextCel(path.c_str());
+  }
+  static bool ReadBinary(const std::string& path) {
+    auto data = std::make_unique<CHIP_DATA>();
+    return data->ReadBinaryCel(path.c_str());
+  }
+
+  // The sectioned text form: the intensity lines, and the cells each later section lists.
+  std::vector<CutFileCase> TextCelCases(const synth::ArrayTruth& array) {
+    const std::string path = WriteCel(array, synth::CelForm::kText, "text.CEL");
+    const std::string text = FileTextOf(path);
+    const std::size_t cellsStart = AfterLine(text, "CellHeader=", text.find("[INTENSITY]"));
+    const auto cells = static_cast<std::uint64_t>(array.dimension) * array.dimension;
+    std::vector<CutFileCase> cases = {
+        {"text cells", path, "cells", cells,
+         CutsBetweenItems(cellsStart, LineEnds(text, cellsStart, std::not_fn(IsBlankLine),
+                                               [](std::string_view line) {
+                                                 return IsBlankLine(line) || IsSection(line);
+                                               })),
+         ReadText}};
+    for (const std::string section : {"[MASKS]", "[OUTLIERS]"}) {
+      const std::size_t start = AfterLine(text, "CellHeader=", text.find(section));
+      const std::vector<std::size_t> ends = LineEnds(
+          text, start, [](std::string_view) { return true; }, IsBlankLine);
+      cases.push_back({"text " + section, path, "cells in " + section, ends.size(),
+                       CutsBetweenItems(start, ends), ReadText});
+    }
+    return cases;
+  }
+
+  // The older text form: one line per cell of COLS x ROWS after three header lines.
+  CutFileCase OldTextCelCase(const synth::ArrayTruth& array) {
+    const std::string path = WriteCel(array, synth::CelForm::kOldText, "old.CEL");
+    const std::string text = FileTextOf(path);
+    const std::size_t start = AfterLine(text, "X\tY");
+    return {"older text cells",
+            path,
+            "cells",
+            static_cast<std::uint64_t>(array.dimension) * array.dimension,
+            CutsBetweenItems(start, LineEnds(
+                                        text, start, [](std::string_view) { return true; },
+                                        [](std::string_view) { return false; })),
+            ReadText};
+  }
+
+  // The binary form: cell entries, then the masked and the outlier cells' entries.
+  std::vector<CutFileCase> BinaryCelCases(const synth::ArrayTruth& array) {
+    const std::string path = WriteCel(array, synth::CelForm::kBinary, "binary.CEL");
+    const std::vector<std::uint8_t> bytes = FileBytesOf(path);
+    CelHeader header;
+    const std::optional<std::size_t> offset = CEL_FILE_DATA::ReadBinaryHeader(bytes, header);
+    EXPECT_TRUE(offset.has_value());
+    const std::size_t cellsStart = offset.value_or(0);
+    const auto cells = static_cast<std::size_t>(header.cellCount);
+    const std::size_t masksStart = cellsStart + cells * kBinaryCelEntryBytes;
+    const auto masked = static_cast<std::size_t>(header.maskedCount);
+    const std::size_t outliersStart = masksStart + masked * kBinaryMaskBytes;
+    const auto outliers = static_cast<std::size_t>(header.outlierCount);
+    EXPECT_EQ(outliersStart + outliers * kBinaryMaskBytes, bytes.size());
+    return {{"binary cells", path, "cells", cells,
+             CutsBetweenItems(cellsStart, RecordEnds(cellsStart, cells, kBinaryCelEntryBytes)),
+             ReadBinary},
+            {"binary masks", path, "masked cells", masked,
+             CutsBetweenItems(masksStart, RecordEnds(masksStart, masked, kBinaryMaskBytes)),
+             ReadBinary},
+            {"binary outliers", path, "outlier cells", outliers,
+             CutsBetweenItems(outliersStart, RecordEnds(outliersStart, outliers, kBinaryMaskBytes)),
+             ReadBinary}};
+  }
+
+  // The scanner image: a square of 16-bit pixels after the header, row after row.
+  CutFileCase DatCase(const synth::ArrayTruth& array) {
+    synth::DatOptions options;
+    options.pixelsPerCell = 3;
+    std::string error;
+    const auto image = synth::MakeDatImage(array, options, &error);
+    EXPECT_TRUE(image.has_value()) << error;
+    const std::string path = mFolder.File(synth::DatFileName(array));
+    EXPECT_TRUE(image && synth::WriteDat(array, *image, path));
+    const auto width = static_cast<std::size_t>(image ? image->width : 0);
+    return {"scanner image",
+            path,
+            "image rows",
+            width,
+            CutsBetweenItems(kDatHeaderSize, RecordEnds(kDatHeaderSize, width, 2 * width)),
+            [](const std::string& file) {
+              auto reader = std::make_unique<DAT>();
+              return reader->ExtractDat(file.c_str());
+            }};
+  }
+
+  // The probe sensitivity index file: its tables after the header, cut at each table's
+  // end and inside the last, counted in bytes.
+  CutFileCase PsiCase() {
+    EXPECT_TRUE(Psi.AllocPsiPlanes());
+    const std::string path = mFolder.File("group.psi");
+    EXPECT_TRUE(Psi.WritePsiFile(path));
+    Psi.FreePsiPlanes();
+    const std::size_t size = FileBytesOf(path).size();
+    const std::size_t cells = static_cast<std::size_t>(Layout.dimension) * Layout.dimension;
+    std::vector<FileCut> cuts;
+    for (const std::size_t at : {std::size_t{0}, 4 * cells, 8 * cells, 9 * cells,
+                                 9 * cells + 4 * static_cast<std::size_t>(Layout.unitCount / 2)})
+      cuts.push_back({kPsiHeaderSize + at, kPsiHeaderSize + at});
+    return {"probe sensitivity index", path, "bytes", size, cuts, [](const std::string& file) {
+              return Psi.ReadPsiFile(file);
+            }};
+  }
+
+ private:
+  std::uint8_t mSavedRunning;
+};
+
+TEST_F(CutFileReadersTest, EveryReaderRefusesItsFileCutBetweenItems) {
+  MakeGroup(2, 6, 5, synth::ModelDataOptions{});
+  const synth::ArrayTruth array = MakeArray();
+  std::vector<CutFileCase> cases = TextCelCases(array);
+  cases.push_back(OldTextCelCase(array));
+  for (CutFileCase& binary : BinaryCelCases(array)) cases.push_back(std::move(binary));
+  cases.push_back(DatCase(array));
+  cases.push_back(PsiCase());
+  for (const CutFileCase& c : cases) ExpectCutsRefused(c, mFolder.Path());
+}
