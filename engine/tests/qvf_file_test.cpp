@@ -180,7 +180,7 @@ TEST_F(QvfFileTest, AFileCutShortOrEmptyIsRefusedAsSuch) {
     ASSERT_TRUE(platform::WriteWholeFile(QvfFile(), std::span(whole.data(), size)));
     mLog.Clear();
     CHIP_DATA read;
-    EXPECT_FALSE(read.ReadExisting(QvfFile().c_str(), false, true));
+    EXPECT_FALSE(read.ReadExisting(QvfFile().c_str(), {.logAccess = true}));
     EXPECT_TRUE(mLog.ContainsRed(says)) << (mLog.Lines().empty() ? "" : mLog.Lines()[0].text);
     EXPECT_EQ(mLog.CountInColour(kLogRed), 1);
   }
