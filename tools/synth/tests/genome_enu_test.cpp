@@ -3,6 +3,7 @@
 // recombination, affected status decided by the planted locus, and calls wrong and missing
 // at the planned rates.
 #include "tools/synth/genome_enu.hpp"
+#include "tools/synth/genome_enu_group.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,3 +65,34 @@ TEST(GenomeEnuTest, CrossesFollowTheirGenerationsLocusAndCallRates) {
 }
 
 }  // namespace
+
+TEST(GenomeEnuTest, GroupInMemoryCarriesEveryMembersCallsAndGenotypeSignals) {
+  synth::EnuPlan plan;
+  plan.markersPerChromosome = {40, 30};
+  plan.generations = {3, 3, 4, 5};
+  plan.mutationMarker = 20;
+  const synth::EnuCross cross = synth::DrawEnuCross(plan);
+  const synth::SnpGroupTruth group = synth::EnuSnpGroup(cross);
+  ASSERT_EQ(group.MarkerCount(), 70);
+  ASSERT_EQ(group.arrays.size(), cross.names.size());
+  for (int m = 0; m < 70; ++m) {
+    const auto u = static_cast<std::size_t>(m);
+    EXPECT_EQ(group.chro[u], cross.chromosome[u]);
+    EXPECT_EQ(group.pos[u], static_cast<int>(std::lround(cross.position[u])));
+  }
+  for (std::size_t s = 0; s < cross.names.size(); ++s) {
+    const synth::SnpGroupArray& array = group.arrays[s];
+    EXPECT_EQ(array.name, cross.names[s]);
+    for (std::size_t m = 0; m < 70; ++m) {
+      EXPECT_EQ(array.calls[m], cross.calls[s][m]);
+      // The signals say the true genotype, whatever the call.
+      const int genotype = cross.genotype[s][m];
+      const float a = array.a[m];
+      const float b = array.b[m];
+      EXPECT_TRUE(genotype == 0   ? a > 10 * b
+                  : genotype == 1 ? b > 10 * a
+                                  : std::fabs(a - b) < 1)
+          << s << " " << m;
+    }
+  }
+}
