@@ -84,6 +84,12 @@ bool MethodOffersDataType(int method, int dataType);
 // Which row of kThresholdDefaults a data type takes under a method.
 int DefaultsIndex(int method, int dataType);
 
+// A haplotype cell no linkage run reached: no call and no founder allele (founder alleles
+// are numbered from 0).
+inline constexpr std::uint8_t kNoFounderAllele = 0xFF;
+inline constexpr std::array<std::uint8_t, 4> kNoHaplotype = {3, kNoFounderAllele, kNoFounderAllele,
+                                                             0};
+
 // A samples x units table in one block.
 template <typename T>
 class SampleMatrix {
@@ -143,7 +149,8 @@ class CHROMOSOME {
   SampleMatrix<float> signal;
   SampleMatrix<float> secondSignal;
   // Linkage haplotypes per sample and unit: {phased code, first founder allele, second
-  // founder allele, flag}; empty until a linkage run fills it.
+  // founder allele, flag}; empty until a linkage run fills it, kNoHaplotype where no run
+  // reached.
   SampleMatrix<std::array<std::uint8_t, 4>> haplotypes;
   std::vector<MarkerStats> markerStats;
   int sampleCount = 0;

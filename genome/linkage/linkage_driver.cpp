@@ -26,6 +26,8 @@
 
 LinkageAnalysis linkage_analysis;
 
+static_assert(kNoHaplotype[0] == kNoCall, "an unreached haplotype cell has no call");
+
 LinkageSettings LinkageSettingsOf(const GroupSettings& s) {
   LinkageSettings out;
   out.inheritance = s.LINKAGE_INHERITANCE;
@@ -116,7 +118,7 @@ void StoreLinkageResult(CHROMOSOME& chro, const Pedigree& pedigree, int index,
     chro.markerStats[static_cast<std::size_t>(units[m])].summary[kDataCall] =
         std::isfinite(result.lod[m]) ? result.lod[m] : kMissingValueFloat;
   if (chro.haplotypes.Empty() &&
-      !chro.haplotypes.Allocate(chro.sampleCount, chro.unitCount, {kNoCall, 0, 0, 0}))
+      !chro.haplotypes.Allocate(chro.sampleCount, chro.unitCount, kNoHaplotype))
     return;
   const auto& persons = pedigree.Persons();
   for (std::size_t i = 0; i < persons.size(); ++i) {

@@ -25,6 +25,7 @@
 #include "genome/info/snp_info.hpp"
 #include "shell/dialogs/options/chromosome_options.hpp"
 #include "shell/resource_ids.hpp"
+#include "shell/tests/chromosome_window_oracle.hpp"
 #include "shell/tests/shell_test.hpp"
 #include "shell/views/chromosome/chromosome_view.hpp"
 #include "tools/synth/genome_files.hpp"
@@ -140,14 +141,7 @@ class ChromosomeViewTest : public ShellTest {
   }
 
   // The whole picture, drawn offscreen.
-  static QImage Picture(CChromosomeView& view) {
-    const ChromosomeGeometry& g = view.Geometry();
-    QImage image(g.picWidth, g.picHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    view.Draw(painter);
-    return image;
-  }
+  static QImage Picture(CChromosomeView& view) { return chromosome_window::Exported(view); }
 
   // The sample (row of the chromosome tables) holding a generated array.
   static int SampleOfArray(int array) { return SampleGrouping.GetSampleOfArray(array); }

@@ -13,6 +13,7 @@
 #include "genome/jobs/region_clustering.hpp"
 #include "platform/parallel_tasks.hpp"
 #include "shell/tests/chromosome_view_fixture.hpp"
+#include "shell/tests/chromosome_window_oracle.hpp"
 #include "shell/tests/screenshot_check.hpp"
 #include "shell/views/chromosome/chromosome_drawing.hpp"
 #include "shell/views/chromosome/chromosome_layout.hpp"
@@ -418,6 +419,77 @@ TEST_F(ChromosomeViewTest, DegenerateDataDrawsAnEmptyOrPartialPictureWithoutPump
   QTest::mouseMove(view.viewport(), QPoint(e.CurveLeft() + 2, e.top + 3) - view.ScrollOffset());
   EXPECT_NE(view.StatusText().find(kExpressionMarksNoRegions), std::string::npos)
       << view.StatusText();
+}
+
+// Haplotype records of every code, founder alleles varying along the markers and one sample
+// no run reached: each cell's halves in the window and in the exported picture follow the
+// record, with inferred values on and, after the I key, off; the status text over a cell
+// reads its record.
+TEST_F(ChromosomeViewTest, PlantedHaplotypesArePaintedAndReadByTheirRecords) {
+  using namespace chromosome_window;
+  GatherStudy(kChroLinkage);
+  ASSERT_TRUE(
+      chromosome.haplotypes.Allocate(chromosome.sampleCount, chromosome.unitCount, kNoHaplotype));
+  const auto planted = [](int sample, int unit) {
+    return std::array<std::uint8_t, 4>{
+        static_cast<std::uint8_t>((unit + sample) % 6), static_cast<std::uint8_t>(unit % 7),
+        static_cast<std::uint8_t>((unit / 3 + sample) % 9), static_cast<std::uint8_t>(unit % 4)};
+  };
+  const int unreached = chromosome.sampleCount - 1;
+  for (int s = 0; s < unreached; ++s)
+    for (int u = 0; u < chromosome.unitCount; ++u) chromosome.haplotypes.Row(s)[u] = planted(s, u);
+  GroupSettings& settings = TheGroup().Settings();
+  settings.PIXEL_WD = 8;
+  settings.PIXEL_HT_ = 3;
+  chromosome.dataType = kDataHaplotype;
+  CChromosomeView& view = ShowView();
+  view.resize(900, 700);
+  view.Relayout();
+  ASSERT_EQ(chromosome.dataType, kDataHaplotype) << "linkage offers the haplotypes";
+
+  const ChromosomeGeometry& g = view.Geometry();
+  const int row = 40;
+  const int unit = g.rows[At(row)].unit;
+  int column = 0;
+  while (g.columns.sampleOfColumn[At(column)] != 0) ++column;
+  const QPoint cell(g.ColumnX(column) + 2, static_cast<int>(g.RowY(row)) + 1);
+  for (const bool inferred : {true, false}) {
+    SCOPED_TRACE(inferred ? "inferred" : "founder alleles");
+    ASSERT_EQ(DisplayInferred, inferred);
+    int painted = 0;
+    const ExpectedHalves expected = [&](int u, int sample) {
+      const auto halves = HaplotypeHalves(chromosome.haplotypes.Row(sample)[u], inferred);
+      painted += halves.first != kBlank || halves.second != kBlank ? 1 : 0;
+      if (sample == unreached) {
+        EXPECT_EQ(halves.first, kBlank);
+      }
+      return halves;
+    };
+    const Tally window = Cells(Window(view), view, view.ScrollOffset(), expected);
+    EXPECT_GT(window.checked, 500);
+    EXPECT_EQ(window.wrong, 0) << window.first;
+    const Tally exported = Cells(Exported(view), view, {0, 0}, expected);
+    EXPECT_EQ(exported.checked, g.RowCount() * g.ColumnCount());
+    EXPECT_EQ(exported.wrong, 0) << exported.first;
+    EXPECT_GT(painted, exported.checked / 2);
+
+    QTest::mouseMove(view.viewport(), cell - view.ScrollOffset());
+    const std::array<std::uint8_t, 4> record = planted(0, unit);
+    const char* phased[] = {"A|A", "B|B", "AB", "NoCall", "A|B", "B|A"};
+    std::string text = std::string(inferred ? "[Inferred Haplotype: " : "[Haplotype: ") +
+                       phased[record[0]] + " (founder alleles " + std::to_string(record[1]) + ", " +
+                       std::to_string(record[2]) + ")";
+    if (record[3] & 1) text += " Mendelian error";
+    if (record[3] & 2) text += " differs from call";
+    EXPECT_NE(view.StatusText().find(text + "]"), std::string::npos)
+        << view.StatusText() << " | " << text;
+    QTest::keyClick(&view, Qt::Key_I);
+  }
+  // A sample no run reached reads as no value.
+  int last = 0;
+  while (g.columns.sampleOfColumn[At(last)] != unreached) ++last;
+  QTest::mouseMove(view.viewport(), QPoint(g.ColumnX(last) + 2, cell.y()) - view.ScrollOffset());
+  EXPECT_NE(view.StatusText().find("Haplotype: NA]"), std::string::npos) << view.StatusText();
 }
 
 TEST_F(ChromosomeViewTest, Screenshots) {

@@ -44,6 +44,8 @@ COLORREF LohColor(double v, bool hideConflict) {
 HalfColours HaplotypeColor(const unsigned char record[4], bool displayInferred) {
   HalfColours h;
   if (!displayInferred) {
+    // A person no run reached carries no founder allele.
+    if (record[1] == kNoFounderAllele || record[2] == kNoFounderAllele) return h;
     h.left = TermColor(2u * record[1]);
     h.right = TermColor(2u * record[2]);
     h.painted = true;
@@ -204,8 +206,13 @@ CellReader::CellReader(const CellSource& source, const CellStyle& style) : mStyl
       mKind = Kind::kAlleleSharing;
       mValues = chromosome.inferred.Row(sample);
       return;
-    default:
+    case kDataHaplotype:
       // The gathering keeps no haplotype table until linkage analysis fills one.
+      if (chromosome.haplotypes.Empty()) return;
+      mKind = Kind::kHaplotypes;
+      mHaplotypes = chromosome.haplotypes.Row(sample);
+      return;
+    default:
       return;
   }
 }
@@ -251,6 +258,12 @@ auto CellReader::WithKind(Visit visit) const {
         if (Missing(v)) return CellColours{};
         return Single(LohColor((2 - v) * 0.25, style.hideConflictLoh));
       });
+    case Kind::kHaplotypes:
+      return visit([this, &style](int unit) {
+        CellColours out;
+        out.halves = HaplotypeColor(mHaplotypes[unit].data(), style.displayInferred);
+        return out;
+      });
     case Kind::kNone:
       break;
   }
@@ -266,6 +279,7 @@ void CellReader::Prefetch(int unit) const {
   if (unit < 0 || unit >= mUnitCount) return;
   if (mValues != nullptr) __builtin_prefetch(mValues + unit);
   if (mCalls != nullptr) __builtin_prefetch(mCalls + unit);
+  if (mHaplotypes != nullptr) __builtin_prefetch(mHaplotypes + unit);
 }
 
 int CellReader::LastPaintedCopies(const int* units, int first, int last,

@@ -7,6 +7,7 @@
 
 #include <QRect>
 
+#include <array>
 #include <cstdint>
 
 #include "engine/base/colour.hpp"
@@ -88,13 +89,23 @@ class CellReader {
   void Prefetch(int unit) const;
 
  private:
-  enum class Kind { kNone, kCalls, kLoh, kCopies, kParentCopies, kComputedValue, kAlleleSharing };
+  enum class Kind {
+    kNone,
+    kCalls,
+    kLoh,
+    kCopies,
+    kParentCopies,
+    kComputedValue,
+    kAlleleSharing,
+    kHaplotypes
+  };
   template <typename Visit>
   auto WithKind(Visit visit) const;
   int LastPaintedCopies(const int* units, int first, int last, CellColours* colours) const;
   Kind mKind = Kind::kNone;
   const float* mValues = nullptr;
   const unsigned char* mCalls = nullptr;
+  const std::array<std::uint8_t, 4>* mHaplotypes = nullptr;
   int mValueSample = -1;
   int mUnitCount = 0;
   // Copy numbers of no larger size are white, so a scan passes them without their

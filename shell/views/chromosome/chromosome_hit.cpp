@@ -2,7 +2,9 @@
 #include "shell/views/chromosome/chromosome_hit.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/base/missing_value.hpp"
 #include "engine/base/text_helpers.hpp"
@@ -17,6 +19,7 @@
 #include "genome/info/genome_info.hpp"
 #include "genome/info/snp_info.hpp"
 #include "genome/jobs/region_clustering.hpp"
+#include "genome/linkage/linkage_analysis.hpp"
 #include "shell/views/chromosome/chromosome_geometry.hpp"
 #include "shell/views/chromosome/chromosome_layout.hpp"
 
@@ -61,6 +64,19 @@ int RefGeneAt(const ChromosomeGeometry& g, int y, int* chro) {
   if (pos - offset - it->pos > font) return -1;
   *chro = c;
   return it->index;
+}
+
+// A haplotype record: the phased genotype (father's allele first), the founder alleles
+// carried and what the run found wrong with the call.
+std::string HaplotypeText(const std::array<std::uint8_t, 4>& record) {
+  static constexpr std::array<const char*, 6> kPhased = {"A|A",    "B|B", "AB",
+                                                         "NoCall", "A|B", "B|A"};
+  if (record[1] == kNoFounderAllele || record[2] == kNoFounderAllele) return "NA";
+  std::string text = record[0] < kPhased.size() ? kPhased[record[0]] : "NA";
+  text += MessageBuffer(" (founder alleles %d, %d)", record[1], record[2]);
+  if ((record[3] & kHaplotypeMendelian) != 0) text += " Mendelian error";
+  if ((record[3] & kHaplotypeMismatch) != 0) text += " differs from call";
+  return text;
 }
 
 std::string ValueText(const ChromosomeGeometry& g, int row, int column) {
@@ -121,6 +137,9 @@ std::string ValueText(const ChromosomeGeometry& g, int row, int column) {
       const float v = chromosome.inferred.Row(sample)[unit];
       return Missing(v) ? std::string("NA") : MessageBuffer("%.2f", static_cast<double>(v));
     }
+    case kDataHaplotype:
+      if (chromosome.haplotypes.Empty()) return "NA";
+      return HaplotypeText(chromosome.haplotypes.Row(sample)[unit]);
     default:
       return "NA";
   }
