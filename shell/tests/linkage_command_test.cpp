@@ -22,14 +22,17 @@
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/group/sample_grouping.hpp"
 #include "genome/chromosome/chromosome.hpp"
+#include "genome/chromosome/chromosome_view_flags.hpp"
 #include "genome/info/genome_info.hpp"
 #include "genome/linkage/merlin_interface.hpp"
 #include "shell/dialogs/common/option_fields.hpp"
 #include "shell/dialogs/genome/linkage_dialog.hpp"
 #include "shell/resource_ids.hpp"
+#include "shell/tests/chromosome_window_oracle.hpp"
 #include "shell/tests/compare_sheet_events.hpp"
 #include "shell/tests/screenshot_check.hpp"
 #include "shell/tests/shell_test.hpp"
+#include "shell/views/chromosome/chromosome_view.hpp"
 #include "tools/synth/genome_pedigree.hpp"
 #include "tools/synth/genome_pedigree_files.hpp"
 #include "tools/synth/genome_pedigree_group.hpp"
@@ -55,17 +58,7 @@ class LinkageCommandTest : public ShellTest {
     std::ofstream(s.ARRAY_LIST_FILE) << synth::PedigreeArrayListText(truth);
     SampleGrouping.ReadArrayListFile(s.ARRAY_LIST_FILE);
     std::ofstream(File("pedigree.txt")) << synth::PedigreeFileText(truth);
-    genome_info.Unit.assign(static_cast<std::size_t>(group.MarkerCount()), UNIT_POS{});
-    genome_info.chroCount.fill(0);
-    for (int u = 0; u < group.MarkerCount(); ++u) {
-      UNIT_POS& unit = genome_info.Unit[static_cast<std::size_t>(u)];
-      unit.chro = 0;
-      unit.pos = static_cast<float>(group.pos[static_cast<std::size_t>(u)]);
-      unit.second = unit.pos * 1e-6f;
-      ++genome_info.chroCount[0];
-    }
-    genome_info.NumChro = 1;
-    ASSERT_TRUE(genome_info.GetUnitPos());
+    ASSERT_TRUE(chromosome_window::PlaceMarkers(group));
     ASSERT_TRUE(chromosome.Allocate(SampleGrouping.SampleCount(), Layout.unitCount,
                                     TablesFor(kChroLinkage, true, false)));
     ASSERT_TRUE(chromosome.GetCalls());
@@ -76,9 +69,11 @@ class LinkageCommandTest : public ShellTest {
     s.CHRO_CUR_CHRO = 0;
     s.VIEW_ALL_CHROMOSOME = 0;
     s.CHRO_METHOD = kChroLinkage;
+    chromosome.method = kChroLinkage;
     ArrayType = 1;
   }
   void TearDown() override {
+    DisplayInferred = true;
     chromosome.Clear();
     genome_info.Clear();
     ShellTest::TearDown();
@@ -185,6 +180,106 @@ TEST_F(LinkageCommandTest, TheDialogSetsTheModelAndTheRunFillsTheCurve) {
   const QImage picture = view->grab().toImage();
   EXPECT_FALSE(picture.isNull());
   EXPECT_TRUE(picture.save(QStringLiteral(ZELKO_SCREENSHOT_DIR "/linkage_lod_curve.png")));
+}
+
+// Each run shows its own scores, calls and haplotypes in the window at once: the curve's
+// points are the run's LOD scores (two models, which score differently) or the simulated
+// locus, the call cells the simulated calls, and one D later the haplotype cells follow
+// their records with inferred values on and, after I, off.
+TEST_F(LinkageCommandTest, EveryRunIsDrawnInTheWindowAtOnce) {
+  using namespace chromosome_window;
+  GroupSettings& s = TheGroup().Settings();
+  s.PEDIGREE_FILE = File("pedigree.txt");
+  s.PIXEL_WD = 8;
+  s.PIXEL_HT_ = 4;
+  s.PIXEL_HT2 = 0;
+  s.DENDRO_WD = 600;
+  s.DENDRO_HT = 60;
+  s.PROPORTIONAL_DIST = 0;
+  CMainFrame& frame = OpenFrame();
+  // The item Analysis/Chromosome gives, which a finished run selects.
+  frame.InsertViewItem(VIEW_CHROMOSOME, "Chromosome", tree_image::kChromosome);
+  CChromosomeView* view = ShowLarge(frame);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(CurvePoints(Window(*view), *view, view->ScrollOffset()).checked, 0)
+      << "no scores before a run";
+
+  struct Run {
+    const char* name;
+    int model;
+    const char* seed;  // simulate with this seed; none runs the analysis
+  };
+  const Run runs[] = {{"recessive", LinkageDialog::kRecessive, nullptr},
+                      {"dominant", LinkageDialog::kDominant, nullptr},
+                      {"simulate 7", LinkageDialog::kRecessive, "7"},
+                      {"simulate 1234", LinkageDialog::kRecessive, "1234"}};
+  std::vector<int> previousCurve;
+  std::vector<std::uint8_t> previousCalls;
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    prompts.dialogAnswer = [&](QDialog& dialog) {
+      dialog.show();
+      auto* simulate = Control<QCheckBox>(dialog, LinkageDialog::kSimulate);
+      if (simulate->isChecked() != (run.seed != nullptr)) compare_events::Click(*simulate);
+      if (run.seed != nullptr)
+        compare_events::Type(*Control<QLineEdit>(dialog, LinkageDialog::kRandomSeed), run.seed);
+      compare_events::Click(*Control<QRadioButton>(dialog, run.model));
+      PressOk(dialog);
+      return dialog.result();
+    };
+    const std::size_t before = LogLines().size();
+    ASSERT_TRUE(frame.OnCommand(ids::kChroLinkageAnalysis));
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_TRUE(std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
+                            [](const std::string& line) { return line.rfind("Finished", 0) == 0; }))
+        << lines.back();
+    EXPECT_EQ(frame.PaneView(), view);
+
+    const QImage window = Window(*view);
+    const Tally curve = CurvePoints(window, *view, view->ScrollOffset());
+    EXPECT_GT(curve.checked, 20);
+    EXPECT_EQ(curve.wrong, 0) << curve.first;
+    const std::vector<int> xs = CurveXs(*view);
+    if (!previousCurve.empty()) {
+      EXPECT_GT(MovedPoints(previousCurve, xs), 0)
+          << "the run must change the curve for the test to tell";
+    }
+    previousCurve = xs;
+
+    const Tally cells = Cells(window, *view, view->ScrollOffset(), [](int unit, int sample) {
+      const QRgb c = CallRgb(chromosome.calls.Row(sample)[unit]);
+      return std::pair{c, c};
+    });
+    EXPECT_GT(cells.checked, 200);
+    EXPECT_EQ(cells.wrong, 0) << cells.first;
+    std::vector<std::uint8_t> calls(
+        chromosome.calls.Row(0),
+        chromosome.calls.Row(0) +
+            static_cast<std::size_t>(chromosome.sampleCount) * chromosome.unitCount);
+    if (run.seed != nullptr && !previousCalls.empty()) {
+      EXPECT_NE(calls, previousCalls) << "a simulation writes new calls";
+    }
+    previousCalls = calls;
+  }
+
+  // The haplotypes of the last simulation, one D away.
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_D);
+  ASSERT_EQ(chromosome.dataType, kDataHaplotype);
+  for (const bool inferred : {true, false}) {
+    SCOPED_TRACE(inferred ? "inferred" : "founder alleles");
+    ASSERT_EQ(DisplayInferred, inferred);
+    int painted = 0;
+    const Tally cells =
+        Cells(Window(*view), *view, view->ScrollOffset(), [&](int unit, int sample) {
+          const auto halves = HaplotypeHalves(chromosome.haplotypes.Row(sample)[unit], inferred);
+          painted += halves.first != kBlank ? 1 : 0;
+          return halves;
+        });
+    EXPECT_GT(painted, 200);
+    EXPECT_EQ(cells.wrong, 0) << cells.first;
+    QTest::keyClick(view, Qt::Key_I);
+  }
 }
 
 TEST_F(LinkageCommandTest, CancelChangesNoSetting) {

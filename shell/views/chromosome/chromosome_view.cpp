@@ -63,6 +63,10 @@ void CChromosomeView::Relayout() {
   ScrollToCursor();
 }
 
+void CChromosomeView::DataChanged() {
+  OnInitialUpdate();
+}
+
 void CChromosomeView::Invalidate() {
   mDirty = true;
   viewport()->update();
@@ -141,8 +145,11 @@ void CChromosomeView::RenderBacking() {
   Draw(painter, QRect(offset, size), LegendShift());
   mBackingOffset = offset;
   mDirty = false;
-  // What lies under a pointer that stood still may have changed.
-  if (viewport()->underMouse()) MouseMoved(mLastMouse + offset);
+  // What lies under a pointer that stood still may have changed. The status bar is told
+  // after the paint: it redraws itself at once, which a paint in progress must not start.
+  if (viewport()->underMouse())
+    QMetaObject::invokeMethod(
+        this, [this] { MouseMoved(mLastMouse + ScrollOffset()); }, Qt::QueuedConnection);
 }
 
 void CChromosomeView::paintEvent(QPaintEvent* event) {

@@ -53,6 +53,10 @@ class CChromosomeView final : public QAbstractScrollArea, public RightView, publ
   void OnInitialUpdate() override;
   // Layout again, then scroll to the selected cell and repaint.
   void Relayout();
+  // A command changed the chromosome data (scores, calls, haplotypes, limits): lays the
+  // view out from them again so that the next paint draws them, not the picture kept from
+  // before.
+  void DataChanged();
   // The picture's part inside area (document points; the whole picture when empty) with
   // the sample band moved down by legendShift. Any painter: the window, an export, tests.
   void Draw(QPainter& painter, QRect area = {}, int legendShift = 0);

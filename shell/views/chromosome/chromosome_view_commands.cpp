@@ -279,11 +279,14 @@ void CChromosomeView::LinkageCommand() {
     completed = linkage_analysis.Run(seed);
   }
   AnalysisRunning = 0;
+  // A stopped run keeps the scores it reached, so the view shows them either way.
   if (!completed) {
     LogBlue("Not completed}\n");
+    DataChanged();
     return;
   }
   chromosome.PrepareDataType();
+  DataChanged();
   mFrame.SelectViewItem(VIEW_CHROMOSOME);
 }
 
@@ -296,8 +299,8 @@ void CChromosomeView::PermuteCommand() {
     chromosome.PermuteCurve();
   }
   LogBlue("}\n");
+  DataChanged();
   mFrame.SelectViewItem(VIEW_CHROMOSOME);
-  Invalidate();
 }
 
 void CChromosomeView::EnuCommand() {
@@ -310,6 +313,8 @@ void CChromosomeView::EnuCommand() {
     inferred = chromosome.InferEnu();
   }
   LogBlue("Finished}\n");
+  // A run that failed part way has already cleared the scores.
+  DataChanged();
   if (inferred) mFrame.ShowView(VIEW_CHROMOSOME);
 }
 
