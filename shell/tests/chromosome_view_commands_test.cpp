@@ -45,8 +45,10 @@
 #include "shell/resource_ids.hpp"
 #include "shell/services/output_files.hpp"
 #include "shell/tests/chromosome_study.hpp"
+#include "shell/tests/chromosome_window_oracle.hpp"
 #include "shell/tests/compare_sheet_events.hpp"
 #include "shell/tests/shell_test.hpp"
+#include "shell/views/chromosome/chromosome_drawing_parts.hpp"
 #include "shell/views/chromosome/chromosome_layout.hpp"
 #include "shell/views/chromosome/chromosome_view.hpp"
 #include "shell/views/pane/export_image_command.hpp"
@@ -410,6 +412,73 @@ TEST_F(ChromosomeViewCommandsTest, ExportsWriteTheirFilesAndAnalysesLogTheirBloc
   EXPECT_EQ(lines.back(), "Finished}");
   EXPECT_EQ(frame.CurrentViewIndex(), VIEW_ANALYSIS);
   EXPECT_EQ(OutputFiles().Count(), registered);
+}
+
+// From the gathering on, the curve panel of copy numbers and log2 ratios is captioned with
+// the name of the sample whose values the curve shows, and that sample's name alone is
+// blue; a click on another sample's cell moves both.
+TEST_F(ChromosomeViewCommandsTest, TheCaptionAndTheBlueNameAreTheCurvesSampleFromTheStart) {
+  CMainFrame& frame = Gather(kChroCopyNumber);
+  frame.resize(1600, 1000);
+  QCoreApplication::processEvents();
+  auto& view = *dynamic_cast<CChromosomeView*>(frame.PaneView());
+  const ChromosomeGeometry& g = view.Geometry();
+  // The caption alone lies right of the cells above the first row: the band holds exactly
+  // the name drawn in blue at the caption's place.
+  const auto caption = [&](const std::string& name) {
+    const QImage picture = chromosome_window::Exported(view);
+    QImage expected(picture.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    QPainter painter(&expected);
+    painter.setFont(chromosome_picture::Arial(std::max(8, g.in.infoRowHeight)));
+    painter.setPen(Qt::blue);
+    painter.drawText(g.right + 2 * g.in.pixelWidth, g.infoTop - g.in.infoRowHeight,
+                     QString::fromStdString(name));
+    painter.end();
+    const QRect band(g.right + 2 * g.in.pixelWidth, 0, g.picWidth, g.top);
+    return picture.copy(band) == expected.copy(band);
+  };
+  // The columns whose rotated name has a pixel that is plainly blue.
+  const auto blueNames = [&] {
+    const QImage picture = chromosome_window::Exported(view);
+    std::vector<int> samples;
+    for (int c = 0; c < g.ColumnCount(); ++c) {
+      bool blue = false;
+      for (int y = 0; y < g.in.dendroHeight && !blue; ++y)
+        for (int x = g.ColumnX(c); x < g.ColumnX(c) + g.CellWidth(c) && !blue; ++x) {
+          const QColor p = picture.pixelColor(x, y);
+          blue = p.blue() > p.red() + 80 && p.blue() > p.green() + 80;
+        }
+      if (blue) samples.push_back(g.columns.sampleOfColumn[static_cast<std::size_t>(c)]);
+    }
+    return samples;
+  };
+  ASSERT_EQ(chromosome.dataType, kDataCopyNumber);
+  const std::string first = SampleGrouping.SampleName(chromosome.currentSample);
+  EXPECT_TRUE(caption(first)) << first;
+  EXPECT_FALSE(caption("Score"));
+  EXPECT_EQ(blueNames(), std::vector<int>{chromosome.currentSample});
+
+  view.setFocus();
+  QTest::keyClick(&view, Qt::Key_D);
+  ASSERT_EQ(chromosome.dataType, kDataLog2Ratio);
+  EXPECT_TRUE(caption(first));
+  EXPECT_EQ(blueNames(), std::vector<int>{chromosome.currentSample});
+
+  const int column = g.ColumnCount() - 1;
+  const int other = g.columns.sampleOfColumn[static_cast<std::size_t>(column)];
+  ASSERT_NE(other, chromosome.currentSample);
+  QTest::mouseClick(
+      view.viewport(), Qt::LeftButton, {},
+      QPoint(g.ColumnX(column) + 1, static_cast<int>(g.RowY(5))) - view.ScrollOffset());
+  EXPECT_TRUE(caption(SampleGrouping.SampleName(other)));
+  EXPECT_EQ(blueNames(), std::vector<int>{other});
+
+  // Other data types say "Score".
+  QTest::keyClick(&view, Qt::Key_D);
+  ASSERT_EQ(chromosome.dataType, kDataCall);
+  EXPECT_TRUE(caption("Score"));
+  EXPECT_TRUE(blueNames().empty());
 }
 
 TEST_F(ChromosomeViewCommandsTest, ClusteringOrdersSamplesAndTheRegionsOfTheRegionFile) {

@@ -48,7 +48,8 @@ void DrawLegend(QPainter& painter, const ChromosomeDrawState& s) {
   const int shift = s.legendShift;
   const int type = chromosome.dataType;
   const bool valueType = type == kDataCopyNumber || type == kDataLog2Ratio;
-  const int current = SampleGrouping.CurrentSample();
+  // The sample whose values the curve shows: the gathering starts at the first.
+  const int current = chromosome.currentSample;
   int c0 = 0;
   int c1 = -1;
   g.VisibleColumns(area.left(), area.right(), &c0, &c1);
