@@ -174,6 +174,22 @@ struct Group {
   std::string paths[3];
 };
 
+// Replaces the group in a child process killed at the call-th fault of the step; the
+// child's wait status, -1 when it cannot be waited for.
+int ReplaceKilledAt(const Group& group, WriteStep step, int call) {
+  const pid_t child = fork();
+  if (child == 0) {
+    failingStep = step;
+    failingCall = call;
+    callsSeen = 0;
+    killAtFault = true;
+    SetWriteFault(FailAtStep);
+    _exit(group.Replace() ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child ? status : -1;
+}
+
 TEST(CommitTogether, AllFilesTakeTheirPlacesOrNone) {
   TempFolder temp;
   const Group group(temp);
@@ -208,17 +224,8 @@ TEST(CommitTogether, AWriterKilledAtAnyStepLeavesTheOldGroupOrTheNew) {
     for (int call = 1; call <= 4; ++call) {
       TempFolder temp;
       const Group group(temp);
-      const pid_t child = fork();
-      if (child == 0) {
-        failingStep = step;
-        failingCall = call;
-        callsSeen = 0;
-        killAtFault = true;
-        SetWriteFault(FailAtStep);
-        _exit(group.Replace() ? 0 : 1);
-      }
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
+      const int status = ReplaceKilledAt(group, step, call);
+      ASSERT_NE(status, -1);
       const bool wasKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
       if (!wasKilled) {
         // Fewer calls of this step than call: the child ran to its end.
@@ -260,17 +267,7 @@ TEST(CommitTogether, AStoppedGroupIsToldUntilItIsPutBack) {
     TempFolder temp;
     const Group group(temp);
     const std::string other = temp.File("other.xls");
-    const pid_t child = fork();
-    if (child == 0) {
-      failingStep = WriteStep::kRename;
-      failingCall = 2;
-      callsSeen = 0;
-      killAtFault = true;
-      SetWriteFault(FailAtStep);
-      _exit(group.Replace() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = ReplaceKilledAt(group, WriteStep::kRename, 2);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_EQ(Content(group.paths[0]), (Bytes{'n', '0'}));
     for (const std::string& path : group.paths) EXPECT_TRUE(InStoppedGroup(path)) << path;
