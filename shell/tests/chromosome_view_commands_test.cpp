@@ -481,6 +481,32 @@ TEST_F(ChromosomeViewCommandsTest, TheCaptionAndTheBlueNameAreTheCurvesSampleFro
   EXPECT_TRUE(blueNames().empty());
 }
 
+// Each permutation gives the curve a new range, and the window shows the curve in it at
+// once.
+TEST_F(ChromosomeViewCommandsTest, EachPermutationsCurveIsInTheWindowAtOnce) {
+  using namespace chromosome_window;
+  CMainFrame& frame = Gather(kChroLoh);
+  TheGroup().Settings().PIXEL_HT_ = 3;
+  TheGroup().Settings().DENDRO_WD = 450;
+  CChromosomeView* view = ShowLarge(frame);
+  ASSERT_NE(view, nullptr);
+  view->Relayout();
+  ASSERT_EQ(chromosome.dataType, kDataLohCall);
+  (void)Window(*view);
+  const std::vector<int> gathered = CurveXs(*view);
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    prompts.dialogAnswer = Accept();
+    ASSERT_TRUE(frame.OnCommand(ids::kChroPermuteData));
+    ASSERT_EQ(frame.PaneView(), view);
+    const Tally curve = CurvePoints(Window(*view), *view, view->ScrollOffset());
+    EXPECT_GT(curve.checked, 50);
+    EXPECT_EQ(curve.wrong, 0) << curve.first;
+  }
+  EXPECT_GT(MovedPoints(gathered, CurveXs(*view)), 0)
+      << "the range must change for the test to tell";
+}
+
 TEST_F(ChromosomeViewCommandsTest, ClusteringOrdersSamplesAndTheRegionsOfTheRegionFile) {
   CMainFrame& frame = Gather(kChroLoh);
   // Regions around the three planted stretches, each on its own chromosome.
