@@ -47,6 +47,10 @@ void ByteWriter::WriteUInt32(std::uint32_t value) {
   AppendLittleEndian(mBytes, value, 4);
 }
 
+void ByteWriter::WriteUInt64(std::uint64_t value) {
+  AppendLittleEndian(mBytes, value, 8);
+}
+
 void ByteWriter::WriteFloat(float value) {
   AppendLittleEndian(mBytes, std::bit_cast<std::uint32_t>(value), 4);
 }

@@ -21,6 +21,7 @@ class ByteWriter {
   void WriteUInt16(std::uint16_t value);
   void WriteInt32(std::int32_t value);
   void WriteUInt32(std::uint32_t value);
+  void WriteUInt64(std::uint64_t value);
   void WriteFloat(float value);
   void WriteDouble(double value);
   void WriteBytes(std::span<const std::uint8_t> bytes);

@@ -51,4 +51,10 @@ inline void TrimRightInPlace(std::string& text, std::string_view blanks) {
   text.resize(TrimRight(text, blanks).size());
 }
 
+// Cuts the characters of blanks off both ends of text itself, keeping its storage.
+inline void TrimInPlace(std::string& text, std::string_view blanks) {
+  TrimRightInPlace(text, blanks);
+  text.erase(0, text.size() - TrimLeft(text, blanks).size());
+}
+
 }  // namespace platform

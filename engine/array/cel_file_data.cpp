@@ -360,12 +360,8 @@ bool CEL_FILE_DATA::ReadBinary(bool headerOnly) {
   const std::optional<std::size_t> cellOffset = ReadBinaryHeader(*bytes, header);
   if (!cellOffset) return Fail(kWrongFormat);
   if (headerOnly) return true;
-  if (!BinaryBodyFits(header, *cellOffset, bytes->size())) {
-    const std::string cut = BinaryCutText(fullPath, header, *cellOffset, bytes->size());
-    Fail(kWrongFormat);
-    cutText = cut;
-    return false;
-  }
+  if (!BinaryBodyFits(header, *cellOffset, bytes->size()))
+    return FailCut(BinaryCutText(fullPath, header, *cellOffset, bytes->size()));
 
   const auto cellCount = static_cast<std::size_t>(header.cellCount);
   const auto maskedCount = static_cast<std::size_t>(header.maskedCount);
@@ -425,11 +421,10 @@ bool CEL_FILE_DATA::ReadText(bool headerOnly) {
     if (!lines.Skip()) return Fail(kWrongFormat);
     // The grid's cells, one line each; a file too short to hold them is cut.
     const auto cutAfter = [&](std::uint64_t found) {
-      const std::uint64_t declared =
-          static_cast<std::uint64_t>(header.cols) * static_cast<std::uint64_t>(header.rows);
-      Fail(kWrongFormat);
-      cutText = platform::CutFileText(fullPath, declared, "cells", found);
-      return false;
+      return FailCut(platform::CutFileText(
+          fullPath,
+          static_cast<std::uint64_t>(header.cols) * static_cast<std::uint64_t>(header.rows),
+          "cells", found));
     };
     if (!allocateCells()) {
       std::uint64_t found = 0;

@@ -102,10 +102,9 @@ class CEL_FILE_DATA final : public TwoFormFile {
   static bool BinaryBodyFits(const CelHeader& header, std::size_t cellOffset,
                              std::uint64_t fileSize);
 
+  // cutText (the frame's) is given when the cells or the lists of masked and outlier
+  // cells end before the counts the file declares.
   CelHeader header;
-  // Beside the reason, when the cells or the lists of masked and outlier cells end
-  // before the counts the file declares: the words every reader uses for a cut file.
-  std::string cutText;
 
  private:
   bool ReadBinary(bool headerOnly) override;

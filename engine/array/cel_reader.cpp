@@ -34,6 +34,7 @@
 #include "platform/cut_file.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/text_lines.hpp"
+#include "platform/text_trim.hpp"
 
 TextCelSplit TextCelSplitting;
 
@@ -261,7 +262,7 @@ bool ListedSectionsWhole(const char* path, std::string_view rest) {
         state = State::kCounting;
       }
     } else if (state == State::kCounting) {
-      if (line.find_first_not_of(" \t") == std::string_view::npos) {
+      if (platform::Trim(line, platform::kSpacesAndTabs).empty()) {
         if (!whole()) return false;
         state = State::kDone;
       } else if (!line.starts_with("CellHeader")) {

@@ -1,6 +1,7 @@
 #include "engine/base/two_form_file.hpp"
 
 #include <new>
+#include <utility>
 
 #include "engine/base/data_file_path.hpp"
 #include "engine/base/file_kind.hpp"
@@ -16,6 +17,12 @@ bool TwoFormFile::IsBinary() const {
 bool TwoFormFile::Fail(const char* reason) {
   Clear();
   errorText = reason;
+  return false;
+}
+
+bool TwoFormFile::FailCut(std::string cut) {
+  Fail(kWrongFormat);
+  cutText = std::move(cut);
   return false;
 }
 

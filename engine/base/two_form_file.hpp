@@ -44,6 +44,9 @@ class TwoFormFile {
 
   // Clears what was read and keeps the reason; false.
   bool Fail(const char* reason);
+  // Refuses a file that ends before the count it declares: the wrong-format reason, and
+  // the cut file's words (made before the read is cleared) in cutText; false.
+  bool FailCut(std::string cut);
 
  private:
   virtual bool ReadBinary(bool headerOnly) = 0;

@@ -175,10 +175,8 @@ bool CDF_FILE_DATA::ReadBinary(bool headerOnly) {
 
   // The probe sets run to the end of the file: one that ends among them was cut short.
   const auto cutAfter = [this](std::size_t found) {
-    const auto declared = static_cast<std::uint64_t>(header.unitCount);
-    Fail(kWrongFormat);
-    cutText = platform::CutFileText(fullPath, declared, "probe sets", found);
-    return false;
+    return FailCut(platform::CutFileText(fullPath, static_cast<std::uint64_t>(header.unitCount),
+                                         "probe sets", found));
   };
   units.resize(static_cast<std::size_t>(header.unitCount));
   for (std::size_t u = 0; u < units.size(); ++u) {
@@ -318,13 +316,9 @@ bool CDF_FILE_DATA::ReadText(bool headerOnly) {
       unit.blocks.push_back(std::move(block));
     }
   }
-  if (static_cast<int>(units.size()) < header.unitCount) {
-    const auto declared = static_cast<std::uint64_t>(header.unitCount);
-    const std::size_t found = units.size();
-    Fail(kWrongFormat);
-    cutText = platform::CutFileText(fullPath, declared, "probe sets", found);
-    return false;
-  }
+  if (static_cast<int>(units.size()) < header.unitCount)
+    return FailCut(platform::CutFileText(fullPath, static_cast<std::uint64_t>(header.unitCount),
+                                         "probe sets", units.size()));
   return true;
 }
 

@@ -74,13 +74,9 @@ void WriteRecord(platform::ByteWriter& writer, const std::optional<platform::Fil
     writer.WriteZeros(kCacheRecordSize);
     return;
   }
-  const auto writeUInt64 = [&writer](std::uint64_t value) {
-    writer.WriteUInt32(static_cast<std::uint32_t>(value));
-    writer.WriteUInt32(static_cast<std::uint32_t>(value >> 32));
-  };
   writer.WriteText(kRecordMark);
-  writeUInt64(stamp->size);
-  writeUInt64(static_cast<std::uint64_t>(stamp->modifiedNanoseconds));
+  writer.WriteUInt64(stamp->size);
+  writer.WriteUInt64(static_cast<std::uint64_t>(stamp->modifiedNanoseconds));
 }
 
 void StoreLittleEndian(std::uint8_t* p, std::uint32_t value, int width) {

@@ -401,7 +401,7 @@ bool PieceParser::ReadDataLine(std::string_view line, int unit) {
   mName.clear();
   for (const char ch : field)
     if (ch != '"') mName.push_back(ch);
-  mName = std::string(platform::Trim(mName, platform::kSpaces));
+  platform::TrimInPlace(mName, platform::kSpaces);
   if (mName.size() > static_cast<std::size_t>(kMaxUnitNameLength))
     mName.resize(static_cast<std::size_t>(kMaxUnitNameLength));
   mUnits[static_cast<std::size_t>(unit)].SetName(mName);

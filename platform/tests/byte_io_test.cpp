@@ -113,6 +113,10 @@ TEST(ByteIo, ThirtyTwoBitPatternsBothWays) {
   ASSERT_TRUE(reader.ReadInt32(lowest));
   EXPECT_EQ(minusTwo, -2);
   EXPECT_EQ(lowest, std::numeric_limits<std::int32_t>::min());
+  ByteWriter wide;
+  wide.WriteUInt64(0x0102030405060708u);
+  EXPECT_EQ(wide.Bytes(), (Bytes{8, 7, 6, 5, 4, 3, 2, 1}));
+  EXPECT_EQ(LoadU64(wide.Bytes().data()), 0x0102030405060708u);
 }
 
 TEST(ByteIo, EightBitAndSixtyFourBitPatterns) {

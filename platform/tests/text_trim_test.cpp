@@ -49,6 +49,9 @@ TEST(TextTrim, EachSetCutsItsOwnBlanksAtTheEndsAsked) {
     std::string cut(c.text);
     TrimRightInPlace(cut, c.blanks);
     EXPECT_EQ(cut, c.right) << shown;
+    std::string cutBoth(c.text);
+    TrimInPlace(cutBoth, c.blanks);
+    EXPECT_EQ(cutBoth, c.both) << shown;
     const std::string_view both = Trim(c.text, c.blanks);
     EXPECT_EQ(both, c.both) << shown;
     // A view into the text itself, not a copy.

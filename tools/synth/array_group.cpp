@@ -58,10 +58,6 @@ std::vector<std::pair<int, int>> SpotCells(const BrightSpot& spot, int dimension
   return cells;
 }
 
-bool IsMakerControl(const ChipUnit& unit) {
-  return unit.name.rfind("KORX", 0) == 0;
-}
-
 // The probe sets that differ between kinds of sample, drawn among the expressed ones that
 // are no controls; per probe set its fold on the differing arrays.
 std::vector<double> GroupFolds(const ChipTruth& chip, const ArrayGroupTruth& group,
@@ -69,7 +65,7 @@ std::vector<double> GroupFolds(const ChipTruth& chip, const ArrayGroupTruth& gro
   std::vector<double> folds(chip.units.size(), 1.0);
   std::vector<int> candidates;
   for (std::size_t u = 0; u < chip.units.size(); ++u)
-    if (group.present[u] == 'P' && !IsMakerControl(chip.units[u]))
+    if (group.present[u] == 'P' && !chip.units[u].IsControl())
       candidates.push_back(static_cast<int>(u));
   Draws draws(options.seed ^ kDifferenceSalt);
   const std::size_t count = std::min(

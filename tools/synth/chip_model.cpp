@@ -79,8 +79,8 @@ std::vector<Slot> PairSlots(const KindTraits& traits, int dimension) {
 std::string UnitName(const KindTraits& traits, int index, int controls) {
   if (index < controls) {
     char text[32];
-    std::snprintf(text, sizeof text, "KORX-Ctl%03d", index);
-    return text;
+    std::snprintf(text, sizeof text, "%03d", index);
+    return std::string(kControlUnitPrefix) + text;
   }
   if (index == controls && index > 0) {
     // One name of the longest length a probe set may have.

@@ -42,12 +42,16 @@ struct ProbeBlock {
   std::vector<ProbePair> pairs;
 };
 
+// The array maker's control probe sets are named with this and a number.
+inline constexpr std::string_view kControlUnitPrefix = "KORX-Ctl";
+
 struct ChipUnit {
   std::string name;      // the name the layout ends up with
   std::string fileName;  // the name written into chip files, when it differs
   std::vector<ProbeBlock> blocks;
 
   int PairCount() const;
+  bool IsControl() const { return name.starts_with(kControlUnitPrefix); }
   const std::string& NameInFiles() const { return fileName.empty() ? name : fileName; }
 };
 
