@@ -14,7 +14,7 @@ namespace platform {
 [[nodiscard]] int LockWriterList(int descriptor);
 
 enum class ListWriter {
-  kRunning,  // it holds its lock, or, where there are no locks, its process number runs us
+  kRunning,  // it holds its lock (where there are no locks: WriterGone says no)
   kEnded,    // it is gone and the list is still in its folder
   kRemoved,  // the list has left its folder since it was opened
 };
