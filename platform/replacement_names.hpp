@@ -1,7 +1,8 @@
 // The names of the files a replacement keeps beside its target while it works: the new
 // file, the old one kept until a group of files is in place, and the group's list of what
 // it changes. Each carries the writer's process number, so that what a killed writer left
-// can be told from what a live one is working on.
+// can be told from what a live one is working on; a group's list is judged by its writer's
+// lock instead (platform/group_list_lock.hpp), since a number is used again.
 #pragma once
 
 #include <sys/types.h>

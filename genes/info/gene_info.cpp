@@ -256,10 +256,12 @@ bool ReadGeneInfoFile(const std::string& path, bool rebuild) {
   }
   // The file and its term tables are put in place together: where an import was killed
   // between their renames, the earlier set goes back before anything is read, in whatever
-  // folder the file lies; a set that cannot go back is refused.
+  // folder the file lies; a set that cannot go back is refused until a whole import
+  // supersedes it.
   platform::RemoveStaleReplacementsForThread(platform::FolderOf(path));
-  if (platform::InStoppedGroup(path)) {
-    LogMessage(MessageBuffer(kGeneInfoImportCutShortMessage, path.c_str()), 0, kLogRed);
+  if (const std::string list = platform::StoppedGroupList(path); !list.empty()) {
+    LogMessage(MessageBuffer(kGeneInfoImportCutShortMessage, path.c_str(), list.c_str()), 0,
+               kLogRed);
     return false;
   }
   // A rebuild makes room for the genes while the file is read.

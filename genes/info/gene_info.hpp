@@ -47,11 +47,11 @@ inline constexpr const char* kTooManyGeneTermsMessage =
 inline constexpr const char* kNothingToMergeMessage =
     "  No gene information is loaded to add the file to; read a gene information file first";
 // An annotation import cut short while putting the file and its term tables in place,
-// whose old files could not be put back.
+// whose old files could not be put back; the second name is the list the import left.
 inline constexpr const char* kGeneInfoImportCutShortMessage =
     "  The annotation import that wrote the gene information file '%s' was cut short while "
     "putting it and its term frequency tables in place, and the earlier files could not be "
-    "put back; make the gene information file again";
+    "put back (its list of them is left as '%s'); make the gene information file again";
 
 // Where one gene's term indices of one column lie in the column's index pool.
 struct TermSpan {

@@ -741,7 +741,8 @@ TEST_F(AnnotationImportTest, TheThreeFilesTakeTheirPlacesTogetherThroughAFailure
 // clears: the gene information reader puts the earlier set back before it reads, wherever
 // the file lies, and reads the earlier genes with their earlier tables. Where the set
 // cannot go back (its list spoilt), the reader says in red that the import was cut short
-// and reads nothing, and the earlier files stay beside.
+// and reads nothing, names the list the import left, and the earlier files stay beside,
+// until a whole import into the folder supersedes them.
 TEST_F(AnnotationImportTest, TheReaderPutsBackTheSetOfAnImportKilledBetweenItsRenames) {
   std::vector<synth::AnnotationTerm> goTerms;
   for (int t = 0; t < 100; ++t)
@@ -790,11 +791,13 @@ TEST_F(AnnotationImportTest, TheReaderPutsBackTheSetOfAnImportKilledBetweenItsRe
     if (rename >= 2 || spoilt) {
       EXPECT_NE(ReadText(outputs[0]), earlierBytes[0]) << "the new file is in place";
     }
+    std::string spoiltList;
     for (const std::string& name : entries()) {
       const auto ours = platform::ParseReplacementName(name);
+      if (!spoilt || !ours || ours->kind != platform::kGroupListKind) continue;
       // (written in place: a replacement would clear the folder first)
-      if (spoilt && ours && ours->kind == platform::kGroupListKind)
-        std::ofstream((elsewhere / name).string(), std::ios::trunc) << "not a list\n";
+      spoiltList = (elsewhere / name).string();
+      std::ofstream(spoiltList, std::ios::trunc) << "not a list\n";
     }
 
     CapturedLog log;
@@ -804,6 +807,8 @@ TEST_F(AnnotationImportTest, TheReaderPutsBackTheSetOfAnImportKilledBetweenItsRe
     if (spoilt) {
       EXPECT_FALSE(read);
       EXPECT_TRUE(log.ContainsRed("was cut short while putting it and its term frequency tables"));
+      ASSERT_FALSE(spoiltList.empty());
+      EXPECT_TRUE(log.ContainsRed("'" + spoiltList + "'"));
       EXPECT_FALSE(GeneInfo.Loaded());
       // The earlier gene information file stays beside the new one, for a person to put back.
       const std::set<std::string> left = entries();
@@ -812,6 +817,10 @@ TEST_F(AnnotationImportTest, TheReaderPutsBackTheSetOfAnImportKilledBetweenItsRe
         return ours && ours->kind == platform::kOldFileKind &&
                ReadText((elsewhere / name).string()) == earlierBytes[0];
       }));
+      // A whole import into the folder, as the red line asks, is read.
+      ASSERT_TRUE(Import(laterCsv, kGeneInfoFileType));
+      ExpectGeneRowsAsPlanted(later, goTerms);
+      EXPECT_EQ(entries(), before);
       continue;
     }
     ASSERT_TRUE(read);

@@ -22,7 +22,9 @@
 #include "platform/byte_reader.hpp"
 #include "platform/byte_writer.hpp"
 #include "platform/file_replacement.hpp"
+#include "platform/replacement_names.hpp"
 #include "platform/tests/folder_entries.hpp"
+#include "platform/tests/stale_replacements.hpp"
 #include "platform/tests/temp_folder.hpp"
 #include "platform/write_fault.hpp"
 
@@ -45,6 +47,7 @@ WriteStep failingStep = WriteStep::kOpen;
 int failingCall = 0;  // the how-many-th call of failingStep fails (1 the first)
 int callsSeen = 0;
 bool killAtFault = false;
+int pausedPipe = -1;  // where a writer paused at its fault says so, or -1
 
 int RecordStep(WriteStep step, const std::string&) {
   seenSteps.push_back(step);
@@ -71,6 +74,7 @@ int ErrorOf(WriteStep step) {
 int FailAtStep(WriteStep step, const std::string&) {
   if (step != failingStep || ++callsSeen != failingCall) return 0;
   if (killAtFault) raise(SIGKILL);
+  if (pausedPipe >= 0 && write(pausedPipe, "p", 1) == 1) pause();
   return ErrorOf(step);
 }
 
@@ -159,35 +163,67 @@ struct Group {
     FileReplacement* const all[] = {&files[0], &files[1], &files[2]};
     return CommitTogether(all);
   }
-  // "old" when every file is as before, "new" when every file is new, else what is mixed.
-  std::string State(const TempFolder& temp) const {
+  // "old" when every file is as before, "new" when every file is new, else "mixed".
+  std::string Files() const {
     const Bytes first = Content(paths[0]);
-    const bool old = first == Bytes{'o', '0'} && !std::filesystem::exists(paths[1]) &&
-                     Content(paths[2]) == Bytes{'o', '2'};
+    if (first == Bytes{'o', '0'} && !std::filesystem::exists(paths[1]) &&
+        Content(paths[2]) == Bytes{'o', '2'})
+      return "old";
     const bool fresh = first == Bytes{'n', '0'} && Content(paths[1]) == Bytes{'n', '1'} &&
                        Content(paths[2]) == Bytes{'n', '2'};
-    const std::vector<std::string> entries = FolderEntries(temp.Path());
-    const bool tidy = entries.size() == (old ? 2u : 3u);
-    if (!tidy) return "untidy";
-    return old ? "old" : fresh ? "new" : "mixed";
+    return fresh ? "new" : "mixed";
+  }
+  // Files(), or "untidy" while anything else is in the folder.
+  std::string State(const TempFolder& temp) const {
+    const std::string files = Files();
+    const bool tidy = FolderEntries(temp.Path()).size() == (files == "old" ? 2u : 3u);
+    return tidy ? files : "untidy";
   }
   std::string paths[3];
 };
 
-// Replaces the group in a child process killed at the call-th fault of the step; the
-// child's wait status, -1 when it cannot be waited for.
-int ReplaceKilledAt(const Group& group, WriteStep step, int call) {
+// Starts a child process that replaces the group and stops at the call-th fault of the
+// step: killed there, or paused there until it is killed, holding what it holds. Returns
+// once it has stopped; its number.
+pid_t StartWriterStoppedAt(const Group& group, WriteStep step, int call, bool paused) {
+  int pipeEnds[2] = {-1, -1};
+  if (paused && pipe(pipeEnds) != 0) return -1;
   const pid_t child = fork();
   if (child == 0) {
     failingStep = step;
     failingCall = call;
     callsSeen = 0;
-    killAtFault = true;
+    killAtFault = !paused;
+    pausedPipe = pipeEnds[1];
     SetWriteFault(FailAtStep);
     _exit(group.Replace() ? 0 : 1);
   }
+  if (paused) {
+    close(pipeEnds[1]);
+    char said = 0;
+    (void)!read(pipeEnds[0], &said, 1);  // nothing when the child ended instead
+    close(pipeEnds[0]);
+  }
+  return child;
+}
+
+// Replaces the group in a child process killed at the call-th fault of the step; the
+// child's wait status, -1 when it cannot be waited for. writer, when given, gets its number.
+int ReplaceKilledAt(const Group& group, WriteStep step, int call, pid_t* writer = nullptr) {
+  const pid_t child = StartWriterStoppedAt(group, step, call, false);
+  if (writer != nullptr) *writer = child;
   int status = 0;
-  return waitpid(child, &status, 0) == child ? status : -1;
+  return child > 0 && waitpid(child, &status, 0) == child ? status : -1;
+}
+
+// The group lists in the folder.
+std::vector<std::string> GroupListsIn(const TempFolder& temp) {
+  std::vector<std::string> lists;
+  for (const std::string& entry : FolderEntries(temp.Path())) {
+    const auto ours = ParseReplacementName(entry);
+    if (ours && ours->kind == kGroupListKind) lists.push_back(entry);
+  }
+  return lists;
 }
 
 TEST(CommitTogether, AllFilesTakeTheirPlacesOrNone) {
@@ -288,10 +324,64 @@ TEST(CommitTogether, AStoppedGroupIsToldUntilItIsPutBack) {
     }
     EXPECT_TRUE(InStoppedGroup(group.paths[0]));
     EXPECT_FALSE(InStoppedGroup(group.paths[2]));  // the spoilt list no longer names it
+    const std::vector<std::string> lists = GroupListsIn(temp);
+    ASSERT_EQ(lists.size(), 1U);
+    EXPECT_EQ(StoppedGroupList(group.paths[0]), temp.File(lists[0]));
     for (const std::string& name : oldFiles) {
       EXPECT_TRUE(std::filesystem::exists(temp.Path() / name)) << name;
     }
+    // The same files committed whole supersede what the stopped group left.
+    ASSERT_TRUE(group.Replace());
+    EXPECT_EQ(group.State(temp), "new");
+    for (const std::string& path : group.paths) EXPECT_FALSE(InStoppedGroup(path)) << path;
   }
+}
+
+// A writer is alive while it holds the lock on its list, whatever process its number names
+// now. A killed writer whose number a live process of this program has (this one, or
+// another child of it) left a group that is told and put back; a live writer, paused in
+// its commit, is left alone even where its list's name carries the number of a process
+// that has ended, and is put back once killed.
+TEST(CommitTogether, AWriterIsJudgedByTheLockOnItsListNotByItsNumber) {
+  const pid_t bystander = fork();
+  if (bystander == 0) {
+    pause();
+    _exit(0);
+  }
+  for (const pid_t reused : {getpid(), bystander}) {
+    SCOPED_TRACE(reused == getpid() ? "this process's number" : "another child's number");
+    TempFolder temp;
+    const Group group(temp);
+    pid_t writer = 0;
+    const int status = ReplaceKilledAt(group, WriteStep::kRename, 2, &writer);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    testing::RenumberWriter(temp.Path(), writer, reused);
+    ASSERT_EQ(GroupListsIn(temp).size(), 1U);
+    for (const std::string& path : group.paths) EXPECT_TRUE(InStoppedGroup(path)) << path;
+    RemoveStaleReplacements(temp.Path().string());
+    // (the killed writer's unplaced new file stays while its number runs)
+    EXPECT_EQ(group.Files(), "old");
+    EXPECT_TRUE(GroupListsIn(temp).empty());
+    for (const std::string& path : group.paths) EXPECT_FALSE(InStoppedGroup(path)) << path;
+  }
+  kill(bystander, SIGKILL);
+  waitpid(bystander, nullptr, 0);
+
+  TempFolder temp;
+  const Group group(temp);
+  const pid_t writer = StartWriterStoppedAt(group, WriteStep::kRename, 2, true);
+  ASSERT_GT(writer, 0);
+  testing::RenumberWriter(temp.Path(), writer, testing::EndedProcess());
+  ASSERT_EQ(GroupListsIn(temp).size(), 1U);
+  EXPECT_FALSE(InStoppedGroup(group.paths[0]));
+  RemoveStaleReplacements(temp.Path().string());
+  EXPECT_EQ(group.Files(), "mixed");
+  EXPECT_EQ(GroupListsIn(temp).size(), 1U);
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  EXPECT_TRUE(InStoppedGroup(group.paths[0]));
+  RemoveStaleReplacements(temp.Path().string());
+  EXPECT_EQ(group.State(temp), "old");
 }
 
 }  // namespace
