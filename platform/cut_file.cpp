@@ -14,4 +14,21 @@ std::string CutFileText(std::string_view path, std::uint64_t declared, std::stri
   return text;
 }
 
+std::string HeaderLacksText(std::string_view path, std::string_view key) {
+  std::string text(path);
+  text += " is cut short in its header: it gives no ";
+  text += key;
+  return text;
+}
+
+std::string DeclaresNoneText(std::string_view path, std::string_view items, std::string_view key) {
+  std::string text(path);
+  text += " declares no ";
+  text += items;
+  text += ": its ";
+  text += key;
+  text += " is 0";
+  return text;
+}
+
 }  // namespace platform

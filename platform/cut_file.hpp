@@ -13,4 +13,12 @@ namespace platform {
 std::string CutFileText(std::string_view path, std::uint64_t declared, std::string_view items,
                         std::uint64_t found);
 
+// "<path> is cut short in its header: it gives no <key>": the file ends before, or inside,
+// a header line its reader cannot do without.
+std::string HeaderLacksText(std::string_view path, std::string_view key);
+
+// "<path> declares no <items>: its <key> is 0". Whole, such a file describes nothing;
+// more often its header was cut inside the number.
+std::string DeclaresNoneText(std::string_view path, std::string_view items, std::string_view key);
+
 }  // namespace platform

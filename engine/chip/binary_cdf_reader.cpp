@@ -19,6 +19,7 @@
 #include "engine/chip/probe_set_mask.hpp"
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/file_stamp.hpp"
 
 namespace {
@@ -78,7 +79,9 @@ bool ExtractBinaryCDF(const std::string& cdfPath, const std::string& maskFile) {
   file->SetFileName(cdfPath);
   if (!file->Read(false)) {
     LogMessage("      Failed to read Binary CDF file", 0, kLogRed);
-    if (!file->cutText.empty()) LogMessage("      Error: " + file->cutText, 0, kLogRed);
+    LogMessage("      Error: " +
+                   (file->cutText.empty() ? cdfPath + ": " + file->errorText : file->cutText),
+               0, kLogRed);
     return false;
   }
   LogMessage("      Unit 0");
@@ -91,6 +94,15 @@ bool ExtractBinaryCDF(const std::string& cdfPath, const std::string& maskFile) {
   if (!DescriptionHoldsLayout(sizeError ? UINT64_MAX : fileBytes, dimension,
                               static_cast<int>(file->units.size()), kBinaryCdfNameSize))
     return false;
+  // Whole or cut inside its counts, a header of no cells or no probe sets describes no chip.
+  if (dimension == 0 || file->units.empty()) {
+    LogMessage(
+        "      Error: " +
+            (dimension == 0 ? platform::DeclaresNoneText(cdfPath, "cells", "rows and columns")
+                            : platform::DeclaresNoneText(cdfPath, "probe sets", "probe set count")),
+        0, kLogRed);
+    return false;
+  }
   if (!AllocateCellTable(dimension, kAllocationFailed) ||
       !AllocateUnitTable(static_cast<int>(file->units.size()), kAllocationFailed))
     return false;

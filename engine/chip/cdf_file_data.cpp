@@ -147,37 +147,47 @@ bool CDF_FILE_DATA::ReadBinary(bool headerOnly) {
   if (!bytes) return Fail(kCannotOpen);
   platform::ByteReader reader(*bytes);
   std::int32_t qcUnitCount = 0;
-  if (!reader.ReadInt32(header.magic) || !reader.ReadInt32(header.version))
-    return Fail(kWrongFormat);
-  if (header.magic != kBinaryCdfMagic || header.version != kBinaryCdfVersion)
-    return Fail(kWrongFormat);
+  // A file that ends inside its header is cut there, as one that ends among its probe sets.
+  const auto headerCut = [this, &bytes](std::size_t headerBytes) {
+    return FailCut(platform::CutFileText(fullPath, headerBytes, "header bytes", bytes->size()));
+  };
+  if (!reader.ReadInt32(header.magic) || header.magic != kBinaryCdfMagic) return Fail(kWrongFormat);
+  if (!reader.ReadInt32(header.version)) return headerCut(kBinaryCdfFixedHeaderBytes);
+  if (header.version != kBinaryCdfVersion) return Fail(kWrongFormat);
+  std::int32_t referenceLength = 0;
   if (!reader.ReadUInt16(header.cols) || !reader.ReadUInt16(header.rows) ||
       !reader.ReadInt32(header.unitCount) || !reader.ReadInt32(qcUnitCount) ||
-      !reader.ReadCountedString(header.reference, reader.Remaining()))
-    return Fail(kWrongFormat);
-  if (header.unitCount < 0 || qcUnitCount < 0) return Fail(kWrongFormat);
+      !reader.ReadInt32(referenceLength))
+    return headerCut(kBinaryCdfFixedHeaderBytes);
+  if (header.unitCount < 0 || qcUnitCount < 0 || referenceLength < 0) return Fail(kWrongFormat);
+  if (static_cast<std::uint64_t>(referenceLength) > reader.Remaining())
+    return headerCut(kBinaryCdfFixedHeaderBytes + static_cast<std::size_t>(referenceLength));
+  header.reference.assign(reinterpret_cast<const char*>(reader.Rest().data()),
+                          static_cast<std::size_t>(referenceLength));
+  if (!reader.Skip(static_cast<std::size_t>(referenceLength))) return Fail(kWrongFormat);
   if (headerOnly) return true;
 
-  if (!FitsIn(header.unitCount, kBinaryCdfNameSize, reader)) return Fail(kWrongFormat);
-  unitNames.resize(static_cast<std::size_t>(header.unitCount));
-  for (std::string& name : unitNames)
-    if (!ReadFixedName(reader, name)) return Fail(kWrongFormat);
-  if (!reader.Skip(static_cast<std::size_t>(qcUnitCount) * 4) ||
-      !reader.Skip(static_cast<std::size_t>(header.unitCount) * 4))
-    return Fail(kWrongFormat);
-  for (std::int32_t q = 0; q < qcUnitCount; ++q) {
-    std::uint16_t type = 0;
-    std::int32_t cellCount = 0;
-    if (!reader.ReadUInt16(type) || !reader.ReadInt32(cellCount)) return Fail(kWrongFormat);
-    if (!FitsIn(cellCount, kQcCellBytes, reader)) return Fail(kWrongFormat);
-    if (!reader.Skip(static_cast<std::size_t>(cellCount) * kQcCellBytes)) return Fail(kWrongFormat);
-  }
-
-  // The probe sets run to the end of the file: one that ends among them was cut short.
+  // The names, the tables of places and the control sets come before the probe sets,
+  // which run to the end of the file: a file that ends among any of them was cut short.
   const auto cutAfter = [this](std::size_t found) {
     return FailCut(platform::CutFileText(fullPath, static_cast<std::uint64_t>(header.unitCount),
                                          "probe sets", found));
   };
+  if (!FitsIn(header.unitCount, kBinaryCdfNameSize, reader)) return cutAfter(0);
+  unitNames.resize(static_cast<std::size_t>(header.unitCount));
+  for (std::string& name : unitNames)
+    if (!ReadFixedName(reader, name)) return cutAfter(0);
+  if (!reader.Skip(static_cast<std::size_t>(qcUnitCount) * 4) ||
+      !reader.Skip(static_cast<std::size_t>(header.unitCount) * 4))
+    return cutAfter(0);
+  for (std::int32_t q = 0; q < qcUnitCount; ++q) {
+    std::uint16_t type = 0;
+    std::int32_t cellCount = 0;
+    if (!reader.ReadUInt16(type) || !reader.ReadInt32(cellCount)) return cutAfter(0);
+    if (cellCount < 0) return Fail(kWrongFormat);
+    if (!FitsIn(cellCount, kQcCellBytes, reader)) return cutAfter(0);
+    if (!reader.Skip(static_cast<std::size_t>(cellCount) * kQcCellBytes)) return cutAfter(0);
+  }
   units.resize(static_cast<std::size_t>(header.unitCount));
   for (std::size_t u = 0; u < units.size(); ++u) {
     CdfUnit& unit = units[u];

@@ -14,6 +14,9 @@
 inline constexpr std::int32_t kBinaryCdfMagic = 67;
 inline constexpr std::int32_t kBinaryCdfVersion = 1;
 inline constexpr std::size_t kBinaryCdfNameSize = 64;  // fixed texts: unit and block names
+// The header up to its reference text: magic, version, columns, rows, the probe set and
+// control counts and the reference's length.
+inline constexpr std::size_t kBinaryCdfFixedHeaderBytes = 24;
 
 struct CdfCell {
   std::int32_t atom = 0;

@@ -256,12 +256,8 @@ bool TextCdfConverter::Run(const platform::LinePieces& pieces) {
   if (mState == ReadState::kHeader) {
     // A file that ends before the first of the probe sets it declares was cut there; its
     // size says nothing of its header then.
-    if (mDimension && mDeclaredUnits.value_or(0) > 0) return RefuseCut();
+    if (mDimension.value_or(0) > 0 && mDeclaredUnits.value_or(0) > 0) return RefuseCut();
     if (!EndHeader()) return false;
-  }
-  if (!Layout.HasCells()) {
-    LogMessage("    Error: the CDF file gives no number of rows", 0, kLogRed);
-    return false;
   }
   if (mUnitOpen && !CloseUnit()) return false;
   // A file that ends before the probe sets it declares was cut short (a copy onto a full
@@ -341,8 +337,22 @@ bool TextCdfConverter::EndHeader() {
   if (!DescriptionHoldsLayout(mFileBytes, mDimension.value_or(0), mDeclaredUnits.value_or(0),
                               kFewestBytesPerTextUnit))
     return false;
-  if (mDimension && !AllocateCellTable(*mDimension, kAllocationFailed)) return false;
-  return !mDeclaredUnits || AllocateUnitTable(*mDeclaredUnits, kAllocationFailed);
+  // A header cut before or inside its size or its count would otherwise give a layout of
+  // no probe sets, cached, and every array's file rewritten for it.
+  std::string refusal;
+  if (mDimension.value_or(0) <= 0) {
+    refusal = platform::HeaderLacksText(mPath, "Rows");
+  } else if (!mDeclaredUnits) {
+    refusal = platform::HeaderLacksText(mPath, "NumberOfUnits");
+  } else if (*mDeclaredUnits <= 0) {
+    refusal = platform::DeclaresNoneText(mPath, "probe sets", "NumberOfUnits");
+  }
+  if (!refusal.empty()) {
+    LogMessage("    Error: " + refusal, 0, kLogRed);
+    return false;
+  }
+  return AllocateCellTable(*mDimension, kAllocationFailed) &&
+         AllocateUnitTable(*mDeclaredUnits, kAllocationFailed);
 }
 
 bool TextCdfConverter::UnitLine(std::string_view line, std::uint8_t keys) {
@@ -414,8 +424,8 @@ bool TextCdfConverter::CloseUnit() {
   if (mUnit < 0) return true;
   UNIT_RECORD& unit = Layout.units[static_cast<std::size_t>(mUnit)];
   const int cells = unit.pairCount;
-  if (!CloseUnitCells(unit)) return false;
-  // Cell lines fewer than the section declares: the file was cut inside the probe set.
+  // Cell lines fewer than the section declares: the file was cut inside the probe set,
+  // perhaps between the cells of a pair.
   if (cells < mDeclaredCells) {
     LogMessage(
         "    Error: " + platform::CutFileText(mPath, static_cast<std::uint64_t>(mDeclaredCells),
@@ -424,6 +434,7 @@ bool TextCdfConverter::CloseUnit() {
         0, kLogRed);
     return false;
   }
+  if (!CloseUnitCells(unit)) return false;
   if (unit.pairCount == 0) --mUnit;
   return true;
 }

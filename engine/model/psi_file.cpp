@@ -114,6 +114,8 @@ bool PSI_FILE::WritePsiFile(const std::string& path) {
 }
 
 bool PSI_FILE::ReadPsiFile(const std::string& path) {
+  // A failed read leaves no probe effects: the fits after it must not take another file's.
+  FreePsiPlanes();
   const auto bytes = platform::ReadWholeFile(path);
   if (!bytes) {
     LogMessage(MessageBuffer(kPsiReadFailedMessage, path.c_str()), 0, kLogRed);
@@ -121,8 +123,7 @@ bool PSI_FILE::ReadPsiFile(const std::string& path) {
   }
   LogMessage(MessageBuffer(kPsiReadingMessage, path.c_str()));
   if (bytes->size() < static_cast<std::size_t>(kPsiHeaderSize)) {
-    LogMessage(MessageBuffer(kPsiTruncatedMessage, path.c_str(), bytes->size(),
-                             static_cast<unsigned long long>(kPsiHeaderSize)),
+    LogMessage("    " + platform::CutFileText(path, kPsiHeaderSize, "header bytes", bytes->size()),
                0, kLogRed);
     return false;
   }

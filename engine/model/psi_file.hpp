@@ -41,11 +41,7 @@ inline constexpr const char* kPsiDimensionMismatchMessage =
 inline constexpr const char* kPsiUnknownMethodMessage =
     "    PSI method cannot be recognized by this version of Zelko";
 inline constexpr const char* kPsiMethodMessage = "    PSI was obatined by the %s\n";
-// Our own: the file ends inside its header (one cut after the header declares its
-// tables and is refused as cut short); the chip type does not fit the header; nothing to
-// write.
-inline constexpr const char* kPsiTruncatedMessage =
-    "    Probe sensitivity index file %s ends after %zu of its %llu bytes";
+// Our own: the chip type does not fit the header; nothing to write.
 inline constexpr const char* kPsiChipTypeTooLongMessage =
     "  Chip type %s is longer than the 48 characters a probe sensitivity index file holds";
 inline constexpr const char* kPsiNoPlanesMessage =

@@ -72,6 +72,35 @@ class CutChipDescriptionTest : public ChipTest {
   void Keep(const std::string& path, const std::vector<std::uint8_t>& bytes, std::size_t size) {
     ASSERT_TRUE(platform::WriteWholeFile(path, std::span(bytes.data(), size)));
   }
+
+  // Each prefix of the file of the given lengths is refused in red naming the file, with
+  // no cache and no layout left, or read whole as the chip.
+  void ExpectEachPrefixRefusedOrWhole(const synth::ChipTruth& chip, synth::ChipForm form,
+                                      const std::string& path,
+                                      const std::vector<std::size_t>& lengths) {
+    const std::vector<std::uint8_t> whole = Bytes(path);
+    const std::string cache = CachePathFor(path);
+    int wholeReads = 0;
+    for (const std::size_t length : lengths) {
+      SCOPED_TRACE("cut after " + std::to_string(length) + " of " + std::to_string(whole.size()) +
+                   " bytes");
+      Keep(path, whole, length);
+      fs::remove(cache);
+      ResetChipGlobals();
+      mLog.Clear();
+      if (Load(path, true)) {
+        ++wholeReads;
+        EXPECT_EQ(synth::CompareLayout(Layout, synth::Expect(chip, form)), "");
+        EXPECT_FALSE(mLog.ContainsRed(path));
+        continue;
+      }
+      EXPECT_TRUE(mLog.ContainsRed(path)) << "no red line names the file";
+      EXPECT_FALSE(fs::exists(cache));
+      EXPECT_EQ(Layout.unitCount, 0);
+    }
+    EXPECT_GE(wholeReads, 1) << "the whole file was not among the cuts";
+    Keep(path, whole, whole.size());
+  }
 };
 
 TEST_F(CutChipDescriptionTest, EveryFormCutBeforeEveryTenthProbeSetIsRefusedWithoutACache) {
@@ -326,4 +355,66 @@ TEST_F(CutChipDescriptionTest, SomethingElseInPlaceOfTheChipDescriptionOrItsCach
     }
   }
   EXPECT_FALSE(watchdog.Fired());
+}
+
+TEST_F(CutChipDescriptionTest, TheTextFormCutAtEveryHeaderByteOrAtAnyLineIsRefusedOrReadWhole) {
+  for (const synth::ChipKind kind : {synth::ChipKind::kExpression, synth::ChipKind::kSnp3}) {
+    SCOPED_TRACE(std::string(synth::ChipKindName(kind)));
+    ResetChipGlobals();
+    const synth::ChipTruth chip = MakeChip(kind, 20, 4);
+    const std::string path = Write(chip, synth::ChipForm::kTextCdf);
+    const std::string text = TextOf(Bytes(path));
+    // The header runs to the first probe set's section; after it, every line.
+    const std::size_t headerEnd = text.find("[Unit");
+    ASSERT_NE(headerEnd, std::string::npos);
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length < headerEnd; ++length) lengths.push_back(length);
+    for (std::size_t end = headerEnd; end < text.size(); end = text.find('\n', end) + 1)
+      lengths.push_back(end);
+    lengths.push_back(text.size());
+    ExpectEachPrefixRefusedOrWhole(chip, synth::ChipForm::kTextCdf, path, lengths);
+  }
+}
+
+TEST_F(CutChipDescriptionTest, TheBinaryFormCutInItsHeaderOrAmongItsRecordsIsRefusedOrReadWhole) {
+  const synth::ChipTruth chip = MakeChip(synth::ChipKind::kExpression, 20, 4);
+  const std::string path = Write(chip, synth::ChipForm::kBinaryCdf);
+  const std::vector<std::uint8_t> bytes = Bytes(path);
+  ASSERT_GT(bytes.size(), kBinaryCdfFixedHeaderBytes);
+  const std::size_t headerEnd =
+      kBinaryCdfFixedHeaderBytes + platform::LoadU32(bytes.data() + kBinaryCdfFixedHeaderBytes - 4);
+  // From the whole magic number on: shorter, nothing tells the file's form.
+  std::vector<std::size_t> lengths;
+  for (std::size_t length = 4; length < headerEnd; ++length) lengths.push_back(length);
+  for (std::size_t length = headerEnd; length < bytes.size(); length += 13)
+    lengths.push_back(length);
+  lengths.push_back(bytes.size());
+  ExpectEachPrefixRefusedOrWhole(chip, synth::ChipForm::kBinaryCdf, path, lengths);
+}
+
+TEST_F(CutChipDescriptionTest, AWholeHeaderOfNoProbeSetsIsRefusedNamingTheFileAndTheKey) {
+  const std::string header = "[CDF]\nVersion=TW2.0\n[Chip]\nName=Tiny\nRows=4\nCols=4\n";
+  const std::string path = WriteText("Tiny.cdf", header);
+  EXPECT_FALSE(Load(path));
+  EXPECT_TRUE(mLog.ContainsRed("    Error: " + path +
+                               " is cut short in its header: it gives no NumberOfUnits"));
+  WriteText("Tiny.cdf", header + "NumberOfUnits=0\n");
+  mLog.Clear();
+  EXPECT_FALSE(Load(path, true));
+  EXPECT_TRUE(
+      mLog.ContainsRed("    Error: " + path + " declares no probe sets: its NumberOfUnits is 0"));
+
+  platform::ByteWriter binary;
+  binary.WriteInt32(kBinaryCdfMagic);
+  binary.WriteInt32(kBinaryCdfVersion);
+  binary.WriteUInt16(4);
+  binary.WriteUInt16(4);
+  for (int zero = 0; zero < 3; ++zero) binary.WriteInt32(0);  // probe sets, controls, reference
+  const std::string binaryPath = mFolder.File("Bin.cdf");
+  ASSERT_TRUE(binary.SaveTo(binaryPath));
+  mLog.Clear();
+  EXPECT_FALSE(Load(binaryPath, true));
+  EXPECT_TRUE(mLog.ContainsRed("      Error: " + binaryPath +
+                               " declares no probe sets: its probe set count is 0"));
+  EXPECT_FALSE(fs::exists(binaryPath + ".bin"));
 }

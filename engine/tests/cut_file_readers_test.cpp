@@ -146,9 +146,10 @@ class CutFileReadersTest : public ModelTest {
             }};
   }
 
-  // The probe sensitivity index file: its tables after the header, cut at each table's
-  // end and inside the last, counted in bytes.
-  CutFileCase PsiCase() {
+  // The probe sensitivity index file: inside its header, counted in the header's bytes,
+  // and among its tables after it, cut at each table's end and inside the last, counted in
+  // the file's bytes.
+  std::vector<CutFileCase> PsiCases() {
     EXPECT_TRUE(Psi.AllocPsiPlanes());
     const std::string path = mFolder.File("group.psi");
     EXPECT_TRUE(Psi.WritePsiFile(path));
@@ -159,9 +160,13 @@ class CutFileReadersTest : public ModelTest {
     for (const std::size_t at : {std::size_t{0}, 4 * cells, 8 * cells, 9 * cells,
                                  9 * cells + 4 * static_cast<std::size_t>(Layout.unitCount / 2)})
       cuts.push_back({kPsiHeaderSize + at, kPsiHeaderSize + at});
-    return {"probe sensitivity index", path, "bytes", size, cuts, [](const std::string& file) {
-              return Psi.ReadPsiFile(file);
-            }};
+    const auto read = [](const std::string& file) { return Psi.ReadPsiFile(file); };
+    std::vector<FileCut> headerCuts;
+    for (const int at : {0, 1, kPsiWidthOffset, kPsiMethodOffset + 4, kPsiHeaderSize - 1})
+      headerCuts.push_back({static_cast<std::size_t>(at), static_cast<std::uint64_t>(at)});
+    return {
+        {"probe sensitivity index header", path, "header bytes", kPsiHeaderSize, headerCuts, read},
+        {"probe sensitivity index", path, "bytes", size, cuts, read}};
   }
 
  private:
@@ -175,6 +180,6 @@ TEST_F(CutFileReadersTest, EveryReaderRefusesItsFileCutBetweenItems) {
   cases.push_back(OldTextCelCase(array));
   for (CutFileCase& binary : BinaryCelCases(array)) cases.push_back(std::move(binary));
   cases.push_back(DatCase(array));
-  cases.push_back(PsiCase());
+  for (CutFileCase& psi : PsiCases()) cases.push_back(std::move(psi));
   for (const CutFileCase& c : cases) ExpectCutsRefused(c, mFolder.Path());
 }

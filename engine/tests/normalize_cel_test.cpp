@@ -255,7 +255,12 @@ TEST_F(NormalizeCelTest, TooSmallInvariantSetFailsTheArray) {
     options.minPairs = 8;
     options.maxPairs = 8;
     options.chipType = "TinyExpr" + std::to_string(units);
-    const synth::ChipTruth tiny = SetUpChip(options);
+    // A chip description of no probe sets is refused, so that layout is made in place.
+    const synth::ChipTruth tiny = units > 0 ? SetUpChip(options) : MakeChip(options);
+    if (units == 0) {
+      ASSERT_TRUE(AllocateCellTable(options.dimension, "allocation"));
+      Layout.chipType = options.chipType;
+    }
     const synth::ArrayGroupTruth group = synth::MakeArrayGroup(tiny, synth::ArrayGroupOptions{});
     CHIP_DATA baseline;
     CHIP_DATA array;

@@ -125,9 +125,13 @@ TEST_F(PsiFileTest, ForeignOrDamagedFilesAreRefused) {
   const auto good = FileBytes(path);
   Settings().MODEL_METHOD = kModelPmMmDifference;
   const auto expectRefused = [&](std::vector<std::uint8_t> bytes, const char* message) {
+    SaveBytes(path, good);
+    ASSERT_TRUE(Psi.ReadPsiFile(path));
+    Settings().MODEL_METHOD = kModelPmMmDifference;
     SaveBytes(path, bytes);
     mLog.Clear();
     EXPECT_FALSE(Psi.ReadPsiFile(path)) << message;
+    EXPECT_FALSE(Psi.HasPlanes()) << message << ": the file read before still gives values";
     EXPECT_TRUE(mLog.ContainsRed(message)) << message;
     EXPECT_EQ(Settings().MODEL_METHOD, kModelPmMmDifference) << message;
   };
@@ -150,7 +154,9 @@ TEST_F(PsiFileTest, ForeignOrDamagedFilesAreRefused) {
   expectRefused(bytes, (path + " is cut short: it declares " + std::to_string(good.size()) +
                         " bytes but holds " + std::to_string(good.size() - 1))
                            .c_str());
-  expectRefused({}, "ends after");
+  expectRefused({}, (path + " is cut short: it declares " + std::to_string(kPsiHeaderSize) +
+                     " header bytes but holds 0")
+                        .c_str());
 
   mLog.Clear();
   EXPECT_FALSE(Psi.ReadPsiFile(mFolder.File("absent.psi")));

@@ -130,8 +130,10 @@ TEST_F(TextCdfTest, CellLinesBeforeAnyProbeSetAreRefused) {
 }
 
 TEST_F(TextCdfTest, AFileWithoutRowsIsRefused) {
-  EXPECT_FALSE(Load(WriteText("Tiny.cdf", "[CDF]\nNumberOfUnits=1\n")));
-  EXPECT_TRUE(mLog.ContainsRed("    Error: the CDF file gives no number of rows"));
+  const std::string path = WriteText("Tiny.cdf", "[CDF]\nNumberOfUnits=1\n");
+  EXPECT_FALSE(Load(path));
+  EXPECT_TRUE(
+      mLog.ContainsRed("    Error: " + path + " is cut short in its header: it gives no Rows"));
 }
 
 TEST_F(TextCdfTest, MoreColumnsThanRowsNeedACustomChipDescription) {
@@ -161,7 +163,7 @@ TEST_F(TextCdfTest, AFileCutShortIsRefused) {
   const std::size_t afterLine = text.find('\n', text.find("Cell3=", text.size() / 2)) + 1;
   ASSERT_TRUE(platform::WriteWholeFile(path, std::span(bytes.data(), afterLine)));
   EXPECT_FALSE(Load(path, true));
-  EXPECT_TRUE(mLog.ContainsRed("ends with an incomplete probe pair"));
+  EXPECT_TRUE(mLog.ContainsRed(path + " is cut short: it declares"));
 }
 
 TEST_F(TextCdfTest, ATooLongProbeSetNameIsRefused) {

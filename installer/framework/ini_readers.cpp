@@ -1,6 +1,7 @@
 #include "installer/framework/ini_readers.hpp"
 
 #include "installer/framework/text_functions.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/path.hpp"
 #include "platform/profile.hpp"
 
@@ -25,6 +26,29 @@ int ReadEntryCount(const platform::ProfileText& ini, std::string_view section,
 
 std::string TooManyIniEntries(const char* what, const std::string& iniPath) {
   return FormatText("More than %d %s in %s; file not read.", kMaxIniEntries, what, iniPath.c_str());
+}
+
+std::string CutIniEntries(const platform::ProfileText& ini, const std::string& iniPath,
+                          std::string_view section, std::string_view countKey,
+                          std::string_view items, const std::function<bool(int)>& held) {
+  const int declared = ini.Int(section, countKey, 0);
+  // The count held to what the file's bytes can list bounds the search; a count beyond
+  // that is cut whatever the file holds.
+  int found = ini.Count(section, countKey, 0);
+  while (found > 0 && !held(found)) --found;
+  if (found >= declared) return {};
+  return platform::CutFileText(iniPath, static_cast<std::uint64_t>(declared), items,
+                               static_cast<std::uint64_t>(found));
+}
+
+std::function<bool(int)> NumberedKeyHeld(const platform::ProfileText& ini, std::string_view section,
+                                         std::string_view prefix, std::string_view suffix) {
+  return [&ini, section, prefix, suffix](int n) {
+    std::string key(prefix);
+    key += std::to_string(n);
+    key += suffix;
+    return ini.Value(section, key).has_value();
+  };
 }
 
 std::string GetArrayTypePath(const std::string& iniPath, std::string_view arrayType) {

@@ -3,6 +3,7 @@
 // buffer, so at most 259 characters.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,17 @@ inline constexpr int kMaxIniEntries = 10000;
 
 // The refusal of such a file: "More than 10000 <what> in <path>; file not read."
 std::string TooManyIniEntries(const char* what, const std::string& iniPath);
+
+// The words every reader uses for a cut file when the section's count key declares more
+// <items> than the file holds, entry n being held when held(n); empty when it holds them
+// all. A file holds up to its last entry held, so a blank entry among the others is no
+// cut: only a file that ends before its last entries is.
+std::string CutIniEntries(const platform::ProfileText& ini, const std::string& iniPath,
+                          std::string_view section, std::string_view countKey,
+                          std::string_view items, const std::function<bool(int)>& held);
+// The held test of entries numbered by one key: <prefix><n><suffix> is in the section.
+std::function<bool(int)> NumberedKeyHeld(const platform::ProfileText& ini, std::string_view section,
+                                         std::string_view prefix, std::string_view suffix = {});
 
 // One condition on an array type's section: the key must hold the expected value.
 struct ParameterRecord {

@@ -21,10 +21,14 @@ std::string NameKey(std::string_view name) {
   return UpperText(TrimText(name));
 }
 
-// The count the file declares and the records it holds whole.
+constexpr std::uint64_t kCountBytes = 4;
+
+// The count the file declares and the records it holds whole; for a file that ends inside
+// the count, the count's bytes and those it holds.
 struct RecordCounts {
   std::uint64_t declared = 0;
   std::uint64_t whole = 0;
+  const char* items = "part numbers";
   bool Cut() const { return whole < declared; }
 };
 
@@ -33,8 +37,7 @@ RecordCounts ReadBinary(PartNumberMap& out, std::span<const std::uint8_t> bytes)
   platform::ByteReader reader(bytes);
   std::uint32_t count = 0;
   RecordCounts counts;
-  // A file too short for its count declares nothing and gives nothing.
-  if (!reader.ReadUInt32(count)) return counts;
+  if (!reader.ReadUInt32(count)) return {kCountBytes, bytes.size(), "header bytes"};
   counts.declared = count;
   PartNumberMap read;
   for (; counts.whole < count; ++counts.whole) {
@@ -70,7 +73,7 @@ bool LoadPartNumbers(PartNumberMap& out, const std::string& binaryPath, const st
         ReadBinary(out, std::span<const std::uint8_t>(bytes->data(), bytes->size()));
     if (!counts.Cut()) return true;
     if (cut != nullptr)
-      *cut = platform::CutFileText(binaryPath, counts.declared, "part numbers", counts.whole);
+      *cut = platform::CutFileText(binaryPath, counts.declared, counts.items, counts.whole);
     return false;
   }
   if (!platform::FileExists(iniPath)) return false;

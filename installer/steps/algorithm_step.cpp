@@ -35,6 +35,9 @@ bool AlgorithmStep::WriteAlgorithmFile(const std::string& iniPath, int& count,
       reason = TooManyIniEntries("algorithms", iniPath);
       return false;
     }
+    reason = CutIniEntries(ini, iniPath, kSection, "NumAlgorithms", "algorithms",
+                           NumberedKeyHeld(ini, kSection, "Alg", "Name"));
+    if (!reason.empty()) return false;
     for (int i = 1; i <= entries; ++i) {
       const std::string name = ReadEntry(ini, i, "Name", "");
       if (name.empty()) continue;

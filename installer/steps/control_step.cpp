@@ -1,6 +1,7 @@
 #include "installer/steps/control_step.hpp"
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include "installer/framework/environment.hpp"
@@ -49,6 +50,22 @@ int ControlStep::ReadControlsIni(const std::string& iniPath, std::vector<Control
 int ControlStep::ReadControlsIni(const platform::ProfileText& ini, const std::string& iniPath,
                                  std::vector<ControlSet>& sets) {
   const int count = ini.Count(kSection, "NumControlSets", 0);
+  // A file that ends before the sets it declares, or before the section of a set's
+  // assay, is cut short: none of it is installed.
+  const auto refuseCut = [&](const std::string& cut) {
+    WriteLogLine(logPath, kFailurePrefix + cut, kLogError);
+    return kWriteIntermediateFilesFailed;
+  };
+  const std::function<bool(int)> setKeyHeld = NumberedKeyHeld(ini, kSection, "ControlSet", "Assay");
+  if (const std::string cut = CutIniEntries(
+          ini, iniPath, kSection, "NumControlSets", "control sets",
+          [&](int n) {
+            if (!setKeyHeld(n)) return false;
+            const std::string assay = ReadValue(ini, kSection, FormatText("ControlSet%dAssay", n));
+            return assay.empty() || ini.HasSection(assay);
+          });
+      !cut.empty())
+    return refuseCut(cut);
   int entries = 0;
   const std::string algorithmIni = platform::JoinPath(sourceFolder, kAlgorithmIni);
   const platform::ProfileText algorithms = platform::ProfileText::Read(algorithmIni);
@@ -74,6 +91,11 @@ int ControlStep::ReadControlsIni(const platform::ProfileText& ini, const std::st
       WriteLogLine(logPath, kFailurePrefix + TooManyIniEntries("controls", iniPath), kLogError);
       return kWriteIntermediateFilesFailed;
     }
+    if (const std::string cut =
+            CutIniEntries(ini, iniPath, assay, "NumControls", "controls of assay " + assay,
+                          NumberedKeyHeld(ini, assay, "Control"));
+        !cut.empty())
+      return refuseCut(cut);
     for (int j = 1; j <= controls; ++j) {
       ControlEntry entry;
       entry.name = ReadValue(ini, assay, FormatText("Control%d", j));

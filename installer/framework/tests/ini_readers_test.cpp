@@ -239,10 +239,7 @@ TEST(PartNumbers, BinaryFileWinsAndIsReadAsFarAsItIsSound) {
   EXPECT_EQ(LookupPartNumber(map, " mu11k "), "-7");
   EXPECT_EQ(LookupPartNumber(map, "Hu6800"), "");
 
-  // A file too short for its count gives nothing; a length past the file's end is a
-  // record cut short.
-  EXPECT_TRUE(LoadPartNumbers(map, WriteFile(folder, "empty.bin", "\x02\x00"), ini));
-  EXPECT_TRUE(map.empty());
+  // A length past the file's end is a record cut short.
   const std::string hugeLength =
       WriteFile(folder, "huge.bin", PartNumberFile(3, {{"A", 1}, {"B", 2, 0x7FFFFFFF}, {"C", 3}}));
   std::string cut;
@@ -255,9 +252,9 @@ TEST(PartNumbers, BinaryFileWinsAndIsReadAsFarAsItIsSound) {
   EXPECT_EQ(map, (PartNumberMap{{"", "9"}, {"C", "3"}}));
 }
 
-// A file cut anywhere after its count and before its last record's end holds fewer
-// records than it declares: refused with the words for a cut file and an empty map, and
-// nothing is written beside it.
+// A file cut anywhere before its last record's end holds fewer records than it declares,
+// or ends inside the count itself (an empty file too): refused with the words for a cut
+// file and an empty map, and nothing is written beside it.
 TEST(PartNumbers, AFileCutBeforeItsLastRecordIsRefused) {
   TempFolder folder;
   const std::string ini =
@@ -276,10 +273,13 @@ TEST(PartNumbers, AFileCutBeforeItsLastRecordIsRefused) {
   ASSERT_TRUE(LoadPartNumbers(map, path, ini, &cut));
   EXPECT_EQ(map.size(), records.size());
   EXPECT_TRUE(cut.empty());
-  for (std::size_t length = 4; length < whole.size(); ++length) {
+  for (std::size_t length = 0; length < whole.size(); ++length) {
     SCOPED_TRACE(length);
     const std::uint64_t found = static_cast<std::uint64_t>(
         std::upper_bound(recordEnds.begin(), recordEnds.end(), length) - recordEnds.begin());
+    const std::string expected =
+        length < 4 ? " is cut short: it declares 4 header bytes but holds " + std::to_string(length)
+                   : " is cut short: it declares 6 part numbers but holds " + std::to_string(found);
     path = WriteFile(folder, "partnumbers.bin", whole.substr(0, length));
     std::vector<std::string> before;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
@@ -288,8 +288,7 @@ TEST(PartNumbers, AFileCutBeforeItsLastRecordIsRefused) {
     cut.clear();
     EXPECT_FALSE(LoadPartNumbers(map, path, ini, &cut));
     EXPECT_TRUE(map.empty());
-    EXPECT_EQ(
-        cut, path + " is cut short: it declares 6 part numbers but holds " + std::to_string(found));
+    EXPECT_EQ(cut, path + expected);
     std::vector<std::string> after;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
       after.push_back(entry.path().string() + ":" + std::to_string(entry.file_size()));

@@ -118,10 +118,13 @@ TEST_P(AlgorithmStepTest, FailuresReportTheirErrorAndAlwaysDropTheTemporaryObjec
 }
 
 TEST_P(AlgorithmStepTest, CountsBeyondWhatTheFileCanHoldAreNotReadKeyByKey) {
-  // A count far beyond the file's bytes: the entries there are installed, at once.
+  // A count far beyond the file's bytes: a file cut short, told at once; none installed.
   WriteWholeFile(Source(), "[Algorithms]\nNumAlgorithms=2147483647\nAlg1Name=A\nAlg3Name=C\n");
-  EXPECT_EQ(mStep.RunAlgorithmStep(), 0);
-  EXPECT_EQ(Algorithms(), (std::vector<std::string>{"A||0", "C||0"}));
+  EXPECT_EQ(mStep.RunAlgorithmStep(), 2001);
+  EXPECT_EQ(LogMessages(mStep.logPath).back(),
+            "ERROR: Install Algorithms Failed. " + Source() +
+                " is cut short: it declares 2147483647 algorithms but holds 3");
+  EXPECT_TRUE(Algorithms().empty());
   // A file that could list more than 10000 algorithms is refused before any is read.
   WriteWholeFile(Source(), "[Algorithms]\nNumAlgorithms=2147483647\nAlg1Name=B\n;" +
                                std::string(10000, 'x') + "\n");
@@ -130,7 +133,7 @@ TEST_P(AlgorithmStepTest, CountsBeyondWhatTheFileCanHoldAreNotReadKeyByKey) {
             "ERROR: Install Algorithms Failed. More than 10000 algorithms in " + Source() +
                 "; file not read.");
   EXPECT_FALSE(std::filesystem::exists(Work(kAlgorithmLoadFile)));
-  EXPECT_EQ(Algorithms(), (std::vector<std::string>{"A||0", "C||0"}));
+  EXPECT_TRUE(Algorithms().empty());
 }
 
 TEST_P(AlgorithmStepTest, RowCountAndLibraryLogDecideTheOutcome) {

@@ -165,14 +165,17 @@ TEST_P(ControlStepTest, QuietExitsAndRefusals) {
 }
 
 TEST_P(ControlStepTest, CountsBeyondWhatTheFileHoldsAreNotReadKeyByKey) {
-  // Counts far beyond the file's bytes give empty sets and controls, read in no time.
+  // Counts far beyond the file's bytes: a file cut short, told at once; none installed.
   ASSERT_TRUE(
       libgen::WriteTextFile(Source(kControlsSourceFile),
                             "[Controls]\nNumControlSets=2000000000\nControlSet1Assay=Expr3\n"
                             "ControlSet1Alg=Stat\n[Expr3]\nNumControls=2000000000\n"
                             "Control1=X\nControl1Name1=x1\n"));
-  EXPECT_EQ(mStep.RunControlStep(), 0);
-  EXPECT_EQ(Parameters().size(), 2u);
+  EXPECT_EQ(mStep.RunControlStep(), 2001);
+  EXPECT_EQ(LogMessages(mStep.logPath).back(),
+            "ERROR: Install Controls failed. " + Source(kControlsSourceFile) +
+                " is cut short: it declares 2000000000 control sets but holds 1");
+  EXPECT_TRUE(Parameters().empty());
   // A file that could hold more than 10000 controls is refused before any is read.
   std::string text =
       "[Controls]\nNumControlSets=1\nControlSet1Assay=Expr3\nControlSet1Alg=Stat\n"
