@@ -7,13 +7,12 @@
 
 #include <cstdio>
 
-#include "engine/base/file_kind.hpp"
 #include "engine/group/group.hpp"
 #include "engine/services/log_channel.hpp"
 #include "engine/services/user_prompt.hpp"
 #include "genes/info/gene_info_install.hpp"
 #include "genome/info/snp_info_install.hpp"
-#include "shell/command_line.hpp"
+#include "shell/document_file.hpp"
 #include "shell/main_frame.hpp"
 #include "shell/services/rtf_reader.hpp"
 #include "shell/services/shell_services.hpp"
@@ -59,20 +58,16 @@ bool CZelkoApp::ProcessShellCommand() {
   mDocument = std::make_unique<CAnalysisDoc>();
   if (!mArguments.isEmpty()) {
     // A file argument opens as the log document (a saved log as the rich text it is);
-    // one that cannot be read ends the start, said where a terminal and a desktop user
-    // each see it.
-    const std::string path = FromQString(mArguments.front());
-    platform::ReadFailure failure;
-    const std::optional<std::vector<std::uint8_t>> bytes =
-        ReadFileStart(path, static_cast<std::size_t>(kMaxDocumentFileBytes), &failure);
-    if (!bytes) {
-      const std::string message = CannotOpenFileMessage(path, failure);
-      std::fprintf(stderr, "zelko: %s\n", message.c_str());
+    // one that cannot be read, or is refused, ends the start, said where a terminal and a
+    // desktop user each see it.
+    const DocumentFileReading reading = ReadDocumentFile(FromQString(mArguments.front()));
+    if (!reading.text) {
+      std::fprintf(stderr, "zelko: %s\n", reading.problem.c_str());
       std::fflush(stderr);
-      AfxMessageBox(message, MessageButtons::kOk, MessageIcon::kStop);
+      AfxMessageBox(reading.problem, MessageButtons::kOk, MessageIcon::kStop);
       return false;
     }
-    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    const std::string_view text = *reading.text;
     if (!ReadRtf(text, mDocument->Text()))
       mDocument->Text().setPlainText(
           QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));

@@ -19,8 +19,6 @@ class CMainFrame;
 inline constexpr const char* kRegistryKey = "Quenlith (Zelko)";
 inline constexpr const char* kProfileName = "Zelko";
 inline constexpr int kRecentFileCount = 4;
-// A document file given on the command line is read up to this size.
-inline constexpr qint64 kMaxDocumentFileBytes = qint64{64} << 20;
 
 class CZelkoApp {
  public:

@@ -24,6 +24,7 @@ namespace {
 
 constexpr double kBackgroundQuantile = 0.02;
 constexpr double kThresholdPerNoise = 4.0;
+constexpr double kNoiseWithoutMeasure = 1.0;  // no cell below the background, or errors of 0
 constexpr double kClearRatio = 1.5;
 constexpr int kFewPairs = 9;  // below this no outlying differences are set aside
 constexpr double kPresentFraction = 0.33;
@@ -193,10 +194,11 @@ void CHIP_DATA::ComputePresenceCalls() {
   if (Layout.cells.size() == plane1.size() && plane2.size() == plane1.size())
     SumErrorsBelow(plane1, plane2, *kinds, mPresenceBackground, noiseSum, noiseCells);
   // No cell below the background, or standard errors of 0, would make every difference
-  // infinitely significant and every ratio a division by zero.
+  // infinitely significant and every ratio a division by zero; only then is the noise
+  // taken as 1. A noise below 1 is kept: it is what the array's low cells show.
   const double noise =
       noiseCells > 0 ? static_cast<double>(noiseSum) / static_cast<double>(noiseCells) : 0.0;
-  mPresenceNoise = noise >= 1.0 ? noise : 1.0;
+  mPresenceNoise = noise > 0.0 ? noise : kNoiseWithoutMeasure;
   mPresenceThreshold = kThresholdPerNoise * mPresenceNoise;
   mPresenceNoiseLog = static_cast<float>(std::log10(mPresenceNoise));
 

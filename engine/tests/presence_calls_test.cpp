@@ -274,6 +274,19 @@ char CallByTheRule(const CHIP_DATA& array, int unit, double background, double n
   return strong() ? kCallPresent : kCallMarginal;
 }
 
+// The noise as the rule states it: the mean standard error of the probe set cells below
+// the background, whatever its size; 1 only where there is none or it is 0.
+double NoiseByTheRule(const CHIP_DATA& array, double background) {
+  double errorSum = 0.0;
+  int errorCells = 0;
+  for (std::size_t c = 0; c < array.plane1.size(); ++c) {
+    if (Layout.cells[c].kind == kCellNoUnit || array.plane1[c] >= background) continue;
+    errorSum += array.plane2[c];
+    ++errorCells;
+  }
+  return errorCells > 0 && errorSum > 0.0 ? errorSum / errorCells : 1.0;
+}
+
 }  // namespace
 
 // Probe sets of 1 to 20 pairs on scanned arrays, some cells set at and just around the
@@ -303,14 +316,7 @@ TEST_F(PresenceCallTest, EveryProbeSetIsCalledByThePairByPairRule) {
           std::max(0, level + std::uniform_int_distribution<int>(-3, 6)(random)));
     array.ComputePresenceCalls();
     const double background = static_cast<int>(array.GetQuantile(0.02, false));
-    double errorSum = 0.0;
-    int errorCells = 0;
-    for (std::size_t c = 0; c < array.plane1.size(); ++c) {
-      if (Layout.cells[c].kind == kCellNoUnit || array.plane1[c] >= background) continue;
-      errorSum += array.plane2[c];
-      ++errorCells;
-    }
-    const double noise = errorCells > 0 ? std::max(1.0, errorSum / errorCells) : 1.0;
+    const double noise = NoiseByTheRule(array, background);
     if (a == 1) {
       EXPECT_EQ(noise, 1.0);
     }
@@ -325,6 +331,46 @@ TEST_F(PresenceCallTest, EveryProbeSetIsCalledByThePairByPairRule) {
   Layout.positions = kept;
   EXPECT_GT(present, 100);
   EXPECT_GT(marginal, 0);
+}
+
+// Arrays whose cells below the background carry standard errors planted to give a noise
+// of a quarter, a half, one and three quarters and two: every call is the rule's at
+// that noise, and below 1 some probe sets are called otherwise than at a noise of 1.
+TEST_F(PresenceCallTest, NoiseBelowOneIsKeptAsMeasured) {
+  const synth::ChipTruth chip = SetUpChip(ChipOf(80, 250, 1, 20, 63));
+  synth::ArrayGroupOptions groupOptions;
+  groupOptions.arrays = 1;
+  groupOptions.seed = 63;
+  const synth::ArrayGroupTruth group = synth::MakeArrayGroup(chip, groupOptions);
+  struct Planted {
+    double noise;
+    std::array<std::uint16_t, 4> errors;  // the low cells' errors, in turn
+  };
+  for (const Planted& planted : {Planted{0.25, {1, 0, 0, 0}}, Planted{0.5, {1, 0, 1, 0}},
+                                 Planted{1.75, {2, 2, 2, 1}}, Planted{2.0, {2, 2, 2, 2}}}) {
+    SCOPED_TRACE(planted.noise);
+    CHIP_DATA array;
+    Fill(array, group, 0, mFolder.File("array.CEL"));
+    const double background = static_cast<int>(array.GetQuantile(0.02, false));
+    std::size_t low = 0;
+    for (std::size_t c = 0; c < array.plane1.size(); ++c)
+      if (Layout.cells[c].kind != kCellNoUnit && array.plane1[c] < background)
+        array.plane2[c] = planted.errors[low++ % planted.errors.size()];
+    const double noise = NoiseByTheRule(array, background);
+    ASSERT_NEAR(noise, planted.noise, 0.05);
+    array.ComputePresenceCalls();
+    int wrong = 0;
+    int otherAtOne = 0;
+    for (int u = 0; u < Layout.unitCount; ++u) {
+      const char byTheRule = CallByTheRule(array, u, background, noise);
+      wrong += array.calls[static_cast<std::size_t>(u)] != byTheRule;
+      otherAtOne += byTheRule != CallByTheRule(array, u, background, 1.0);
+    }
+    EXPECT_EQ(wrong, 0);
+    if (planted.noise < 1.0) {
+      EXPECT_GT(otherAtOne, 0);
+    }
+  }
 }
 
 namespace {
@@ -383,14 +429,7 @@ TEST_F(PresenceCallTest, ArraysOfAJobAreCalledAsTheLayoutsRecordsGive) {
       }
       array.ComputePresenceCalls();
       const double background = static_cast<int>(QuantileFromTheRecords(array.plane1, 0.02));
-      double errorSum = 0.0;
-      int errorCells = 0;
-      for (std::size_t cell = 0; cell < array.plane1.size(); ++cell) {
-        if (Layout.cells[cell].kind == kCellNoUnit || array.plane1[cell] >= background) continue;
-        errorSum += array.plane2[cell];
-        ++errorCells;
-      }
-      const double noise = errorCells > 0 ? std::max(1.0, errorSum / errorCells) : 1.0;
+      const double noise = NoiseByTheRule(array, background);
       int wrong = 0;
       for (int u = 0; u < Layout.unitCount; ++u)
         wrong +=

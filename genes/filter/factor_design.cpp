@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/group/group.hpp"
@@ -76,8 +78,14 @@ FactorDesign FactorDesignFromGrouping(int factors) {
     design.known += known[s] ? 1 : 0;
   }
   design.heldFirst = HeldCategories(design.first, design.firstCategories, known);
-  if (design.factors == 2)
+  if (design.factors == 2) {
     design.heldSecond = HeldCategories(design.second, design.secondCategories, known);
+    std::map<std::pair<int, int>, int> cellSamples;
+    for (std::size_t s = 0; s < known.size(); ++s)
+      if (known[s]) ++cellSamples[{design.first[s], design.second[s]}];
+    design.loneCells = static_cast<int>(std::count_if(
+        cellSamples.begin(), cellSamples.end(), [](const auto& cell) { return cell.second == 1; }));
+  }
   design.blockStarts = ClusterOptionsFromSettings(TheGroup().Settings()).blockStarts;
   return design;
 }
@@ -94,6 +102,12 @@ FactorTest TestFactor(const FactorDesign& design, int probeSet, std::span<double
     test.status = FactorTestStatus::kTooManyCategories;
     return test;
   }
+  // A cell of one sample has no scatter of its own: the interaction takes replicates in
+  // every cell of the design.
+  if (design.factors == 2 && design.loneCells > 0) {
+    test.status = FactorTestStatus::kNoReplicates;
+    return test;
+  }
   GetStandardizedSampleValues(values, probeSet, design.blockStarts);
   if (design.factors == 1) {
     test.p = OneWayAnova(values, design.first, design.firstCategories).p;
@@ -101,7 +115,11 @@ FactorTest TestFactor(const FactorDesign& design, int probeSet, std::span<double
   }
   const TwoWayAnovaTable table = TwoWayAnova(values, design.first, design.firstCategories,
                                              design.second, design.secondCategories, true);
-  if (table.used > 0 && table.residualDf <= 0) test.status = FactorTestStatus::kNoReplicates;
+  // Values missing may leave no cell of the probe set with two.
+  if (table.used > 0 && table.residualDf <= 0) {
+    test.status = FactorTestStatus::kNoReplicates;
+    return test;
+  }
   test.p = table.interaction.p;
   return test;
 }

@@ -30,6 +30,8 @@ struct FactorDesign {
   int known = 0;
   int heldFirst = 0;
   int heldSecond = 0;
+  // With two factors, the cells (pairs of categories) that hold a single known sample.
+  int loneCells = 0;
   // The gene standardisation's blocks (ClusterOptions::blockStarts).
   std::vector<int> blockStarts;
 
@@ -41,7 +43,8 @@ struct FactorDesign {
 
 enum class FactorTestStatus {
   kTested,             // p is the test's, or MISSING_VALUE when the test is undefined
-  kNoReplicates,       // two factors and no cell with two samples to measure scatter
+  kNoReplicates,       // two factors and a cell of the design with a single sample, or
+                       // no cell of the probe set's values with two
   kTooManyCategories,  // two factors, one over kMaxInteractionCategories
 };
 

@@ -94,7 +94,7 @@ bool FilterGenesByFactor(const std::string& path) {
   if (!WriteFileText(file, text) || !file.Commit()) return WriteFailed(path, file);
   LogMessage(MessageBuffer(kAnovaSavedMessage, passed, path.c_str()), 1);
   RegisterOutputFile(path, false);
-  // A design without replicates fails every probe set alike: the first one names it.
+  // A design without replicates fails its probe sets alike: the first one names it.
   const auto firstUnreplicated = std::find(noReplicates.begin(), noReplicates.end(), 1);
   if (firstUnreplicated != noReplicates.end())
     LogMessage(
@@ -103,6 +103,6 @@ bool FilterGenesByFactor(const std::string& path) {
                 Layout.units[static_cast<std::size_t>(firstUnreplicated - noReplicates.begin())]
                     .Name()),
         0, kLogRed);
-
+  if (passed == 0) LogMessage(kNoGenePassedMessage, 0, kLogRed);
   return true;
 }

@@ -22,6 +22,11 @@ inline constexpr const char* kFactorGeneMessage = "    Gene %d";
 // printf form with the count and the path.
 inline constexpr const char* kAnovaSavedMessage =
     "    %d genes passing ANOVA filtering saved in '%s'";
+// When no gene passed: what most often empties the list.
+inline constexpr const char* kNoGenePassedMessage =
+    "    Error: even if an array list file is used, the number of catgories of a factor is "
+    "still the original number. You can put the QVF files in the array list file in a "
+    "separate directory and 'open group'";
 
 // Our own: a numeric second factor has no categories to cross with the first; printf form
 // with its name.

@@ -166,6 +166,39 @@ TEST(FactorTests, UndefinedTestsGiveNoResult) {
   EXPECT_EQ(table.residualDf, 8);
 }
 
+// Where no gene passes, the red lines after the count say why: a two-factor design with a
+// cell of one sample, or only such cells, names the replicates it needs; and every empty
+// list says that the categories are the sample information's.
+TEST_F(FactorFilter, AnEmptyListSaysWhy) {
+  struct Case {
+    const char* factors;
+    std::vector<int> cellSamples;  // of the 2 x 2 cells, first-factor major
+    bool replicatesNeeded;
+  };
+  for (const Case& c : {Case{"Treatment", {3}, false}, Case{"Treatment, Batch", {1}, true},
+                        Case{"Treatment, Batch", {4, 4, 4, 1}, true}}) {
+    SCOPED_TRACE(std::string(c.factors) + ", " + std::to_string(c.cellSamples.back()));
+    // Only the one-factor run has nothing planted to find.
+    const bool oneFactor = std::string(c.factors) == "Treatment";
+    // A fresh group for each design.
+    StartGroup(mFolder.Path().string());
+    SampleInfo.Clear();
+    Load(synth::MakeFactorData(
+        synth::FactorDataOptions{.cellSamples = c.cellSamples,
+                                 .genesPerEffect = {20, 0, oneFactor ? 0 : 10, 0},
+                                 .effect = 5.0}));
+    mLog.Clear();
+    EXPECT_TRUE(Listed(Run(c.factors, "empty.xls"), 1).empty());
+    std::vector<std::string> red;
+    for (const CapturedLine& line : mLog.Lines())
+      if (line.colour == kLogRed) red.push_back(line.text);
+    std::vector<std::string> expected;
+    if (c.replicatesNeeded) expected.push_back(std::string(kReplicatesNeededMessage) + "ps_0");
+    expected.emplace_back(kNoGenePassedMessage);
+    EXPECT_EQ(red, expected);
+  }
+}
+
 TEST_F(FactorFilter, GroupTestsLeftUndefinedPassNoGene) {
   // One sample a cell: no replicates; and a constant gene.
   synth::FactorData data = synth::MakeFactorData(
@@ -173,7 +206,8 @@ TEST_F(FactorFilter, GroupTestsLeftUndefinedPassNoGene) {
   for (auto& sample : data.values) sample[0] = 5.0f;
   Load(data);
   EXPECT_TRUE(Listed(Run("Treatment, Batch", "none.xls"), 1).empty());
-  EXPECT_EQ(mLog.CountInColour(kLogRed), 1) << "one line for the run, not one a probe set";
+  EXPECT_EQ(mLog.CountInColour(kLogRed), 2)
+      << "one line for the run, not one a probe set, and the empty list's";
   EXPECT_TRUE(mLog.ContainsRed(std::string(kReplicatesNeededMessage) + "ps_0"));
   mLog.Clear();
   EXPECT_TRUE(IsMissing(InteractionPValue(3)));
@@ -182,7 +216,7 @@ TEST_F(FactorFilter, GroupTestsLeftUndefinedPassNoGene) {
   EXPECT_FALSE(IsMissing(OneWayAnovaPValue(1)));
 }
 
-TEST_F(FactorFilter, InteractionOverTheCategoryLimitIsOneRedLineAndNoGene) {
+TEST_F(FactorFilter, InteractionOverTheCategoryLimitIsSaidOnceAndPassesNoGene) {
   Load(synth::MakeFactorData(synth::FactorDataOptions{
       .firstCategories = kMaxInteractionCategories + 1, .genesPerEffect = {10, 0, 10, 0}}));
   TheGroup().Settings().ANOVA_PVALUE = 0.000001;
@@ -191,9 +225,10 @@ TEST_F(FactorFilter, InteractionOverTheCategoryLimitIsOneRedLineAndNoGene) {
   ASSERT_TRUE(FilterGenesByFactor(path));
   EXPECT_EQ(ReadFile(path), "probe set\tp-value\n");
   EXPECT_TRUE(mLog.Contains("  Filtering by p-value 1.000000e-06", kLogBlack));
-  EXPECT_EQ(mLog.CountInColour(kLogRed), 1);
+  EXPECT_EQ(mLog.CountInColour(kLogRed), 2);
   EXPECT_TRUE(mLog.ContainsRed(MessageBuffer(
       kInteractionCategoriesMessage, kMaxInteractionCategories, kMaxInteractionCategories + 1)));
+  EXPECT_TRUE(mLog.ContainsRed(kNoGenePassedMessage));
   EXPECT_TRUE(IsMissing(InteractionPValue(0)));
   // The one-way test has no such limit.
   EXPECT_FALSE(IsMissing(OneWayAnovaPValue(0)));

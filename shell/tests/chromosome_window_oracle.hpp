@@ -98,8 +98,8 @@ inline int MovedPoints(const std::vector<int>& before, const std::vector<int>& a
 }
 
 // Per row, the x of its curve point ((v - Min) / (Max - Min) x width + left + 0.5, cut to
-// a whole pixel); -1 where the value is missing or the point falls where the panel's
-// significant-region bar covers it.
+// a whole pixel, the range's top half pixel on the panel's last one); -1 where the value is
+// missing or beyond the range, outside the panel.
 inline std::vector<int> CurveXs(const CChromosomeView& view) {
   const ChromosomeGeometry& g = view.Geometry();
   const auto type = static_cast<std::size_t>(chromosome.dataType);
@@ -109,23 +109,29 @@ inline std::vector<int> CurveXs(const CChromosomeView& view) {
   for (int r = 0; r < g.RowCount(); ++r) {
     const float v = chromosome.markerStats[static_cast<std::size_t>(g.rows[r].unit)].summary[type];
     if (IsMissing(v) || !(max > min)) continue;
-    const int x = static_cast<int>((v - min) / (max - min) * g.CurveWidth() + g.CurveLeft() + 0.5);
-    if (x >= g.CurveLeft() && x < g.CurveLeft() + g.CurveWidth() - kSignificantBarWidth)
-      xs[static_cast<std::size_t>(r)] = x;
+    const int right = g.CurveLeft() + g.CurveWidth() - 1;
+    int x = static_cast<int>((v - min) / (max - min) * g.CurveWidth() + g.CurveLeft() + 0.5);
+    if (v <= max) x = std::min(x, right);
+    if (x >= g.CurveLeft() && x <= right) xs[static_cast<std::size_t>(r)] = x;
   }
   return xs;
 }
 
+// The curve points judged: all, or only the peak's, those on the panel's last pixel.
+enum class CurveRows { kAll, kPeak };
+
 // Every curve point inside the image is blue, or a pixel beside it on its line is (evenly
 // spaced rows: at the row's middle). The
 // image shows the picture from offset on: the window's scroll position, or 0 for an export.
-inline Tally CurvePoints(const QImage& window, const CChromosomeView& view, QPoint offset) {
+inline Tally CurvePoints(const QImage& window, const CChromosomeView& view, QPoint offset,
+                         CurveRows rows = CurveRows::kAll) {
   const ChromosomeGeometry& g = view.Geometry();
   const std::vector<int> xs = CurveXs(view);
+  const int peak = g.CurveLeft() + g.CurveWidth() - 1;
   Tally tally;
   for (int r = 0; r < g.RowCount(); ++r) {
     const int x = xs[static_cast<std::size_t>(r)];
-    if (x < 0) continue;
+    if (x < 0 || (rows == CurveRows::kPeak && x != peak)) continue;
     const QPoint at = QPoint(x, static_cast<int>(g.RowY(r) + g.RowHeight() / 2)) - offset;
     if (!window.rect().contains(at)) continue;
     // A vertex pixel may be left to the segment on either side of it.

@@ -1,5 +1,6 @@
 // The program's own command line: the real program run as a child (offscreen) for the
-// usage asked for, an unknown option and a file that is not there; the reading of the
+// usage asked for, an unknown option, a file that is not there and files the log pane
+// refuses (far too large, not text); the reading of the
 // arguments over a table of cases; and the message box of a file that cannot be opened,
 // through the scripted prompts.
 #include <gtest/gtest.h>
@@ -7,10 +8,13 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/process.hpp"
@@ -99,6 +103,18 @@ class ProgramRunner {
   platform::ChildProcess mChild;
 };
 
+// Files the log pane refuses, made in folder: one far over the size limit (sparse, so it
+// takes no disk) and one holding NUL bytes. Each name with the reason it is refused.
+std::vector<std::pair<std::string, std::string>> RefusedDocuments(const std::string& folder) {
+  const std::string huge = "huge.log";
+  std::ofstream(folder + "/" + huge).close();
+  std::filesystem::resize_file(folder + "/" + huge, std::uintmax_t{1} << 30);
+  const std::string binary = "binary.doc";
+  std::ofstream(folder + "/" + binary, std::ios::binary) << std::string("log\0\0\0text", 10);
+  return {{huge, "larger than 4 MB, the most the log pane opens"},
+          {binary, "not a text file: a NUL byte at offset 3"}};
+}
+
 TEST_F(CommandLineTest, TheProgramGivesItsUsageAndRefusesWhatItDoesNotKnow) {
   struct Case {
     std::vector<std::string> arguments;
@@ -129,17 +145,20 @@ TEST_F(CommandLineTest, TheProgramGivesItsUsageAndRefusesWhatItDoesNotKnow) {
   }
 }
 
-// A file named that is not there: the program says so on standard error, naming the file
-// and the system's reason, and waits on its message box (which a child cannot be given an
+// A file named that is not there, or refused: the program says so on standard error,
+// naming the file and the reason, and waits on its message box (which a child cannot be given an
 // answer for, so it is ended here; the box itself is checked through the prompt service
 // below).
 TEST_F(CommandLineTest, TheProgramNamesAFileThatCannotBeOpenedAndWhy) {
-  for (const std::string word : {"no such log.doc", "plainword"}) {
+  std::vector<std::pair<std::string, std::string>> cases = RefusedDocuments(Folder());
+  cases.emplace_back("no such log.doc", "No such file or directory");
+  cases.emplace_back("plainword", "No such file or directory");
+  for (const auto& [word, reason] : cases) {
     SCOPED_TRACE(word);
     ProgramRunner program(Folder());
     ASSERT_TRUE(program.Start({word}));
     EXPECT_EQ(program.WaitForOwnErrorLine(),
-              "zelko: Cannot open the file " + word + " (No such file or directory)\n");
+              "zelko: Cannot open the file " + word + " (" + reason + ")\n");
     EXPECT_FALSE(program.Child().HasEnded()) << "it ended without its message box";
     EXPECT_TRUE(program.Child().Terminate());
   }
@@ -178,21 +197,24 @@ TEST(ZelkoCommandLineTest, ReadsOptionsFilesAndTheToolkitsOptions) {
   }
 }
 
-// In the program itself: the start ends and the message box names the file and the
-// reason, for a file that is missing, a folder and a file without read permission.
+// In the program itself: the start ends at once and the message box names the file and
+// the reason, for a file that is missing, a folder, one far too large and one that is no
+// text.
 TEST_F(CommandLineTest, AFileThatCannotBeOpenedIsNamedInAMessageBox) {
-  const std::string missing = File("missing.doc");
-  const std::string folder = Folder();
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {missing, "No such file or directory"},
-      {folder, "a folder, not a regular file"},
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {File("missing.doc"), "No such file or directory"},
+      {Folder(), "a folder, not a regular file"},
   };
+  for (const auto& [name, reason] : RefusedDocuments(Folder()))
+    cases.emplace_back(Folder() + "/" + name, reason);
   for (const auto& [path, reason] : cases) {
     SCOPED_TRACE(path);
     StartGroup(Folder());
     prompts.prompts.clear();
     CZelkoApp app({QString::fromStdString(path)});
+    const auto start = Clock::now();
     EXPECT_FALSE(app.InitInstance());
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(app.MainWindow(), nullptr);
     EXPECT_EQ(prompts.Messages(),
               (std::vector<std::string>{"Cannot open the file " + path + " (" + reason + ")"}));

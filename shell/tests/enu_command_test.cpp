@@ -3,7 +3,9 @@
 // and the planted locus scores best.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -21,7 +23,9 @@
 #include "genome/info/genome_info.hpp"
 #include "genome/linkage/merlin_interface.hpp"
 #include "shell/dialogs/genome/enu_dialog.hpp"
+#include "shell/dialogs/image/export_image_dialog.hpp"
 #include "shell/resource_ids.hpp"
+#include "shell/services/image_export_choices.hpp"
 #include "shell/tests/chromosome_window_oracle.hpp"
 #include "shell/tests/compare_sheet_events.hpp"
 #include "shell/tests/shell_test.hpp"
@@ -72,6 +76,32 @@ class EnuCommandTest : public ShellTest {
     ArrayType = 0;
   }
 
+  // Answers the ENU dialog for a recessive mutation, scoring the calls themselves when
+  // scoreCalls, else the inferred genotypes.
+  void AnswerEnuDialog(bool scoreCalls) {
+    prompts.dialogAnswer = [scoreCalls](QDialog& dialog) {
+      dialog.show();
+      compare_events::Click(*Control<QRadioButton>(dialog, EnuDialog::kRecessive));
+      if (scoreCalls)
+        compare_events::Click(*Control<QCheckBox>(dialog, EnuDialog::kInferGenotypes));
+      QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+      QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+      return dialog.result();
+    };
+  }
+
+  // The picture View/Export Image copies to the clipboard.
+  QImage ExportedThroughTheMenu(CMainFrame& frame) {
+    ExportToClipboard = 1;
+    prompts.dialogAnswer = [](QDialog& dialog) {
+      Control<QRadioButton>(dialog, ExportImageDialog::kCopyToClipboard)->click();
+      Control<QRadioButton>(dialog, ExportImageDialog::kFormatBmp)->click();
+      return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(frame.OnCommand(ids::kExportImage));
+    return QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+  }
+
   synth::EnuCross mCross;
   WindowEventPump mPump;
 };
@@ -86,15 +116,7 @@ TEST_F(EnuCommandTest, EachRunsScoresAreTheCurveInTheWindowAtOnce) {
   // The second run scores the calls themselves instead of the inferred genotypes.
   for (const bool switchScore : {false, true}) {
     SCOPED_TRACE(switchScore ? "calls" : "inferred genotypes");
-    prompts.dialogAnswer = [switchScore](QDialog& dialog) {
-      dialog.show();
-      compare_events::Click(*Control<QRadioButton>(dialog, EnuDialog::kRecessive));
-      if (switchScore)
-        compare_events::Click(*Control<QCheckBox>(dialog, EnuDialog::kInferGenotypes));
-      QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-      QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
-      return dialog.result();
-    };
+    AnswerEnuDialog(switchScore);
     const std::size_t before = LogLines().size();
     ASSERT_TRUE(frame.OnCommand(ids::kChroEnu));
     const std::vector<std::string> lines = LogLines();
@@ -120,6 +142,58 @@ TEST_F(EnuCommandTest, EachRunsScoresAreTheCurveInTheWindowAtOnce) {
                                        [&](int a, int b) { return score(a) < score(b); });
     EXPECT_NEAR(best, mCross.mutationIndex, 10);
   }
+}
+
+// The best score is the top of the curve's range: its marker is drawn on the panel's last
+// pixel, also where a significant region's bar lies, in the window and in the exported
+// image; and so is every marker of a chromosome whose markers all share that score.
+TEST_F(EnuCommandTest, ThePeakIsDrawnInTheWindowAndTheExportedImage) {
+  using namespace chromosome_window;
+  CMainFrame& frame = OpenFrame();
+  CChromosomeView* view = ShowLarge(frame);
+  ASSERT_NE(view, nullptr);
+  AnswerEnuDialog(false);
+  ASSERT_TRUE(frame.OnCommand(ids::kChroEnu));
+  ASSERT_EQ(frame.PaneView(), view);
+  ASSERT_EQ(chromosome.dataType, kDataCall);
+  const float top = chromosome.Max[kDataCall];
+  const std::vector<int> first = ChromosomeMarkers(chromosome, 0);
+  const auto topScored = [&](int unit) {
+    return chromosome.markerStats[static_cast<std::size_t>(unit)].summary[kDataCall] == top;
+  };
+  ASSERT_TRUE(std::any_of(first.begin(), first.end(), topScored))
+      << "the best marker must lie on the chromosome shown";
+  // Judged on the panel's last pixel: at least the markers of the best score, and those
+  // within its half pixel.
+  const auto peakDrawn = [&](std::size_t atLeast) {
+    struct Shown {
+      const char* name;
+      QImage image;
+      QPoint offset;  // of the picture's part the image shows
+    };
+    for (const Shown& shown : {Shown{"window", Window(*view), view->ScrollOffset()},
+                               Shown{"exported image", ExportedThroughTheMenu(frame), {}}}) {
+      SCOPED_TRACE(shown.name);
+      const Tally peak = CurvePoints(shown.image, *view, shown.offset, CurveRows::kPeak);
+      EXPECT_GE(static_cast<std::size_t>(peak.checked), atLeast);
+      EXPECT_EQ(peak.wrong, 0) << peak.first;
+    }
+  };
+  {
+    SCOPED_TRACE("best marker");
+    peakDrawn(static_cast<std::size_t>(std::count_if(first.begin(), first.end(), topScored)));
+  }
+
+  // The second chromosome's markers all take the best score, and End shows it.
+  const std::vector<int> second = ChromosomeMarkers(chromosome, 1);
+  for (const int unit : second)
+    chromosome.markerStats[static_cast<std::size_t>(unit)].summary[kDataCall] = top;
+  QTest::keyClick(view, Qt::Key_End);
+  ASSERT_EQ(TheGroup().Settings().CHRO_CUR_CHRO, 1);
+  ASSERT_EQ(chromosome.Max[kDataCall], top);
+  ASSERT_EQ(view->Geometry().RowCount(), static_cast<int>(second.size()));
+  SCOPED_TRACE("a chromosome at the top");
+  peakDrawn(second.size());
 }
 
 }  // namespace

@@ -69,6 +69,23 @@ void DrawCurve(QPainter& painter, const ChromosomeDrawState& s, int firstRow, in
   const int tx = CurveX(chromosome.Threshold[At(type)], min, max, x0, w);
   painter.drawLine(tx, g.top, tx, panelBottom - 1);
 
+  // The significant regions, on their rows, under the curve: the bar lies at the panel's
+  // right edge, where the curve's highest points are.
+  if (!g.in.regionsMode) {
+    for (int k = 0; k < chromosome.regionCount && k < static_cast<int>(chromosome.regions.size());
+         ++k) {
+      const ChroRegion& region = chromosome.regions[At(k)];
+      const int a = RowOfListIndex(g, region.chro, region.first);
+      const int b = RowOfListIndex(g, region.chro, region.last);
+      if (a < 0 || b < 0 || b < firstRow || a > lastRow) continue;
+      const int ya = static_cast<int>(g.RowY(a));
+      const int yb = static_cast<int>(g.RowY(b) + std::max(1.0, h));
+      painter.fillRect(
+          QRect(x0 + w - kSignificantBarWidth, ya, kSignificantBarWidth, std::max(1, yb - ya)),
+          ToQColor(kSignificantRegionColour));
+    }
+  }
+
   // Missing values are skipped: the next point joins the last one drawn.
   painter.setPen(QPen(Qt::blue, 1));
   const int from = std::max(0, firstRow - 1);
@@ -100,22 +117,6 @@ void DrawCurve(QPainter& painter, const ChromosomeDrawState& s, int firstRow, in
     points.append(p);
   }
   if (points.size() >= 2) painter.drawPolyline(points);
-
-  // The significant regions, on their rows.
-  if (!g.in.regionsMode) {
-    for (int k = 0; k < chromosome.regionCount && k < static_cast<int>(chromosome.regions.size());
-         ++k) {
-      const ChroRegion& region = chromosome.regions[At(k)];
-      const int a = RowOfListIndex(g, region.chro, region.first);
-      const int b = RowOfListIndex(g, region.chro, region.last);
-      if (a < 0 || b < 0 || b < firstRow || a > lastRow) continue;
-      const int ya = static_cast<int>(g.RowY(a));
-      const int yb = static_cast<int>(g.RowY(b) + std::max(1.0, h));
-      painter.fillRect(
-          QRect(x0 + w - kSignificantBarWidth, ya, kSignificantBarWidth, std::max(1, yb - ya)),
-          ToQColor(kSignificantRegionColour));
-    }
-  }
 }
 
 }  // namespace chromosome_picture

@@ -166,5 +166,9 @@ int CurveX(double value, double min, double max, int x0, int width) {
   const double span = max - min;
   if (!(span > 0) || !std::isfinite(span) || !std::isfinite(value)) return x0;
   const double x = (value - min) / span * width + x0 + 0.5;
-  return static_cast<int>(std::clamp(x, -1e6, 1e6));
+  const int at = static_cast<int>(std::clamp(x, -1e6, 1e6));
+  // The range's top half pixel would fall on the first pixel past the panel, where the
+  // clip drops it: the peak of a curve whose Max is its best value.
+  if (value <= max && width > 0) return std::min(at, x0 + width - 1);
+  return at;
 }

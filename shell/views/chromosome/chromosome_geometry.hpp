@@ -115,6 +115,6 @@ ChromosomeGeometry ComputeChromosomeGeometry(const ChromosomeGeometryInput& in,
                                              std::vector<ChromosomeRow> rows,
                                              std::vector<ChromosomeRegionRows> regions);
 
-// The curve x of a value in a panel [x0, x0 + width) for the range [min, max]; x0 when the
-// range is empty or not a number.
+// The curve x of a value in a panel [x0, x0 + width) for the range [min, max], a value of
+// the range always inside the panel; x0 when the range is empty or not a number.
 int CurveX(double value, double min, double max, int x0, int width);
