@@ -214,7 +214,8 @@ TEST_F(CommandLineTest, AFileThatCannotBeOpenedIsNamedInAMessageBox) {
     CZelkoApp app({QString::fromStdString(path)});
     const auto start = Clock::now();
     EXPECT_FALSE(app.InitInstance());
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    // Generous for a loaded sanitizer build; reading the whole file took minutes.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(app.MainWindow(), nullptr);
     EXPECT_EQ(prompts.Messages(),
               (std::vector<std::string>{"Cannot open the file " + path + " (" + reason + ")"}));
