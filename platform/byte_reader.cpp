@@ -93,6 +93,10 @@ bool ByteReader::ReadUInt32(std::uint32_t& value) {
   return TakeDecoded(4, value, [](const std::uint8_t* p) { return LoadU32(p); });
 }
 
+bool ByteReader::ReadUInt64(std::uint64_t& value) {
+  return TakeDecoded(8, value, [](const std::uint8_t* p) { return LoadU64(p); });
+}
+
 bool ByteReader::ReadFloat(float& value) {
   return TakeDecoded(4, value, [](const std::uint8_t* p) { return LoadF32(p); });
 }

@@ -55,6 +55,7 @@ class ByteReader {
   [[nodiscard]] bool ReadUInt16(std::uint16_t& value);
   [[nodiscard]] bool ReadInt32(std::int32_t& value);
   [[nodiscard]] bool ReadUInt32(std::uint32_t& value);
+  [[nodiscard]] bool ReadUInt64(std::uint64_t& value);
   [[nodiscard]] bool ReadFloat(float& value);
   [[nodiscard]] bool ReadDouble(double& value);
   [[nodiscard]] bool ReadBytes(std::size_t count, std::span<std::uint8_t> out);

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 #include <new>
-#include <optional>
 #include <system_error>
 
 #include "engine/base/fuzz_support.hpp"
@@ -16,11 +15,11 @@
 #include "engine/chip/cell_line.hpp"
 #include "engine/chip/description_size.hpp"
 #include "engine/chip/layout_cache.hpp"
+#include "engine/chip/layout_sources.hpp"
 #include "engine/chip/probe_set_mask.hpp"
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
 #include "platform/cut_file.hpp"
-#include "platform/file_stamp.hpp"
 
 namespace {
 
@@ -69,7 +68,7 @@ bool ConvertUnits(const CDF_FILE_DATA& file) {
 bool ExtractBinaryCDF(const std::string& cdfPath, const std::string& maskFile) {
   const LayoutWriting writing;
   // Taken before the file is read, so that a change while it is read shows at the next load.
-  const std::optional<platform::FileStamp> madeFrom = platform::StampOfFile(cdfPath);
+  const LayoutSources madeFrom = CurrentLayoutSources(cdfPath, maskFile);
   LogMessage("    Read binary CDF file...");
   std::unique_ptr<CDF_FILE_DATA> file(new (std::nothrow) CDF_FILE_DATA);
   if (!file) {
@@ -112,7 +111,9 @@ bool ExtractBinaryCDF(const std::string& cdfPath, const std::string& maskFile) {
   Layout.unitCount = static_cast<int>(file->units.size());
   file.reset();
   if (!maskFile.empty()) (void)ApplyProbeSetMask(maskFile);
-  return SaveCdfCache(madeFrom);
+  // The layout is whole whether or not its cache can be written.
+  (void)SaveCdfCache(madeFrom);
+  return true;
 }
 
 bool FuzzExtractBinaryCDF(const std::uint8_t* data, std::size_t size) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "engine/base/fuzz_support.hpp"
+#include "engine/chip/cache_check_sums.hpp"
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/services/log_channel.hpp"
 #include "engine/services/logged_replacement.hpp"
@@ -58,25 +60,59 @@ void WriteFixedText(platform::ByteWriter& writer, std::string_view text, std::si
 
 constexpr std::size_t kCellChunk = 16384;
 
-constexpr std::string_view kRecordMark = "ZKCDFSRC";
+constexpr std::string_view kCheckedMark = "ZKCDFCHK";
+constexpr std::size_t kCheckSumsSize = 32;
+// Far more than the record of the longest mask name takes.
+constexpr std::uint64_t kMaxClosingRecordSize = 8192;
 
-// The chip description a cache records, from its path field; none when it records none.
-std::optional<platform::FileStamp> RecordedStamp(std::span<const std::uint8_t> pathField) {
-  const std::span<const std::uint8_t> record = pathField.subspan(kCacheRecordOffset);
-  if (!std::equal(kRecordMark.begin(), kRecordMark.end(), record.begin())) return std::nullopt;
-  return platform::FileStamp{
-      platform::LoadU64(record.data() + kRecordMark.size()),
-      static_cast<std::int64_t>(platform::LoadU64(record.data() + kRecordMark.size() + 8))};
+// The size of the closing record that the path field's record names; none for a cache
+// written before there was one.
+std::optional<std::uint64_t> ClosingRecordSize(std::span<const std::uint8_t> header) {
+  const std::span<const std::uint8_t> record = header.subspan(kCacheRecordOffset);
+  if (!std::equal(kCheckedMark.begin(), kCheckedMark.end(), record.begin())) return std::nullopt;
+  return platform::LoadU64(record.data() + kCheckedMark.size());
 }
 
-void WriteRecord(platform::ByteWriter& writer, const std::optional<platform::FileStamp>& stamp) {
-  if (!stamp) {
-    writer.WriteZeros(kCacheRecordSize);
-    return;
-  }
-  writer.WriteText(kRecordMark);
-  writer.WriteUInt64(stamp->size);
-  writer.WriteUInt64(static_cast<std::uint64_t>(stamp->modifiedNanoseconds));
+void WriteRecord(platform::ByteWriter& writer, std::uint64_t closingRecordSize) {
+  writer.WriteText(kCheckedMark);
+  writer.WriteUInt64(closingRecordSize);
+  writer.WriteZeros(kCacheRecordSize - kCheckedMark.size() - 8);
+}
+
+// The closing record: the sources' bytes as they lie in the file, and the check sums.
+struct ClosingRecord {
+  platform::ByteBuffer sourceBytes;
+  LayoutSources sources;
+  CacheCheckSums outsideCells;
+  CacheCheckSums cells;
+};
+
+bool ReadClosingRecord(const platform::ChunkReader& file, std::uint64_t offset, std::uint64_t size,
+                       ClosingRecord& record) {
+  platform::ByteBuffer bytes;
+  bytes.resize(static_cast<std::size_t>(size));
+  if (file.ReadAt(offset, bytes.data(), bytes.size()) != bytes.size()) return false;
+  const std::span<const std::uint8_t> all(bytes);
+  const std::size_t sums = bytes.size() - kCheckSumsSize;
+  std::optional<LayoutSources> sources = ReadLayoutSources(all.first(sums));
+  if (!sources) return false;
+  record.sources = std::move(*sources);
+  platform::ByteReader reader(all.subspan(sums));
+  (void)reader.ReadUInt64(record.outsideCells.plain);
+  (void)reader.ReadUInt64(record.outsideCells.weighted);
+  (void)reader.ReadUInt64(record.cells.plain);
+  (void)reader.ReadUInt64(record.cells.weighted);
+  bytes.resize(sums);
+  record.sourceBytes = std::move(bytes);
+  return true;
+}
+
+void WriteCheckSums(platform::ByteWriter& writer, const CacheCheckSums& outsideCells,
+                    const CacheCheckSums& cells) {
+  writer.WriteUInt64(outsideCells.plain);
+  writer.WriteUInt64(outsideCells.weighted);
+  writer.WriteUInt64(cells.plain);
+  writer.WriteUInt64(cells.weighted);
 }
 
 void StoreLittleEndian(std::uint8_t* p, std::uint32_t value, int width) {
@@ -224,10 +260,11 @@ void StoreRegion(std::span<PairPositions> stretch, std::uint32_t firstSlot,
 
 enum class CellTableRead { kWhole, kShort, kDamaged };
 
-// Reads the cell table that starts at byte `offset` of the file into cells, checks every
-// record and, when there is a positions table, stores each cell's position there. Pieces of the
-// table are read side by side, each straight into its place a chunk at a time and checked
-// while the chunk is in the processor's cache; the first piece that fails tells how.
+// Reads the cell table that starts at byte `offset` of the file into cells, adds its
+// bytes to sums, checks every record and, when there is a positions table, stores each
+// cell's position there. Pieces of the table are read side by side, each straight into
+// its place a chunk at a time and checked while the chunk is in the processor's cache;
+// the first piece that fails tells how.
 // The pairs of the cells lie all over the positions table, and storing them there one by
 // one would fetch a memory line for almost every cell; so each piece sorts its placed
 // cells by region of the table, and then each region, small enough to stay in the
@@ -235,7 +272,7 @@ enum class CellTableRead { kWhole, kShort, kDamaged };
 CellTableRead ReadCellTable(const platform::ChunkReader& file, std::uint64_t offset,
                             std::span<CELL_RECORD> cells, std::span<const UnitSpan> spans,
                             const CellWalk& start, std::span<PairPositions> positions,
-                            bool perfectMatchOnly) {
+                            bool perfectMatchOnly, CacheCheckSums& sums) {
   const std::size_t total = cells.size();
   const auto side = static_cast<std::size_t>(std::max(start.dimension, 1));
   const int threads =
@@ -248,6 +285,7 @@ CellTableRead ReadCellTable(const platform::ChunkReader& file, std::uint64_t off
   const std::size_t regionPairs = std::size_t{1} << regionShift;
   const std::size_t regions = build ? (positions.size() + regionPairs - 1) / regionPairs : 0;
   std::vector<CellTableRead> outcomes(pieces, CellTableRead::kWhole);
+  std::vector<CacheCheckSums> pieceSums(pieces);
   std::vector<RegionLists> lists(pieces, RegionLists(regions));
   platform::RunTasks(static_cast<int>(pieces), threads, [&](int task, bool) {
     const auto k = static_cast<std::size_t>(task);
@@ -264,11 +302,13 @@ CellTableRead ReadCellTable(const platform::ChunkReader& file, std::uint64_t off
     for (std::size_t first = begin; first < end; first += kCellChunk) {
       const std::span<CELL_RECORD> chunk = cells.subspan(first, std::min(kCellChunk, end - first));
       const std::size_t bytes = chunk.size() * kCacheCellSize;
-      if (file.ReadAt(offset + first * kCacheCellSize,
-                      reinterpret_cast<std::uint8_t*>(chunk.data()), bytes) != bytes) {
+      const std::uint64_t at = offset + first * kCacheCellSize;
+      auto* const raw = reinterpret_cast<std::uint8_t*>(chunk.data());
+      if (file.ReadAt(at, raw, bytes) != bytes) {
         outcomes[k] = CellTableRead::kShort;
         return;
       }
+      pieceSums[k].Add(at, std::span<const std::uint8_t>(raw, bytes));
       DecodeCellsInPlace(chunk);
       if (!(build ? CheckCells<true>(chunk, spans, walk) : CheckCells<false>(chunk, spans, walk))) {
         outcomes[k] = CellTableRead::kDamaged;
@@ -278,6 +318,7 @@ CellTableRead ReadCellTable(const platform::ChunkReader& file, std::uint64_t off
   });
   for (const CellTableRead outcome : outcomes)
     if (outcome != CellTableRead::kWhole) return outcome;
+  for (const CacheCheckSums& piece : pieceSums) sums += piece;
   if (!build) return CellTableRead::kWhole;
 
   platform::RunTasks(static_cast<int>(regions), threads, [&](int task, bool) {
@@ -290,20 +331,23 @@ CellTableRead ReadCellTable(const platform::ChunkReader& file, std::uint64_t off
   return CellTableRead::kWhole;
 }
 
-// Whether a file could be made at path, so that "Saving" is announced only for a write
-// that can happen: the path is no folder, and its folder exists and takes new files
-// (the file is written beside itself first and then renamed).
-bool CanWriteFileAt(const std::string& path) {
-  if (path.empty() || platform::FolderExists(path)) return false;
+// Why no file could be made at path, as the system's error number; 0 when one could. So
+// "Saving" is announced only for a write that can happen: the path is no folder, and its
+// folder exists and takes new files (the file is written beside itself first and then
+// renamed).
+int WhyNoFileAt(const std::string& path) {
+  if (path.empty()) return ENOENT;
+  if (platform::FolderExists(path)) return EISDIR;
   const std::string folder = platform::ParentFolder(path);
   const std::string where = folder.empty() ? "." : folder;
-  return platform::FolderExists(where) && access(where.c_str(), W_OK | X_OK) == 0;
+  if (!platform::FolderExists(where)) return ENOENT;
+  return access(where.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
 }  // namespace
 
 bool ReadCdfCache(const std::string& path, bool probeDataNeeded, bool buildPositions,
-                  const std::optional<platform::FileStamp>& madeFrom) {
+                  const std::optional<LayoutSources>& madeFrom) {
   const LayoutWriting writing;
   // No cache only means the description is read again.
   platform::ReadableFile file;
@@ -344,17 +388,6 @@ bool ReadCdfCache(const std::string& path, bool probeDataNeeded, bool buildPosit
                kLogRed);
     return false;
   }
-  if (madeFrom && RecordedStamp(std::span(bytes).first(kCachePathSize)) != madeFrom) {
-    LogMessage(
-        MessageBuffer("  The existing cdf.bin file %s was made from another version of "
-                      "its chip description",
-                      path.c_str()));
-    return false;
-  }
-  LogMessage(MessageBuffer("  Read in existing binary CDF file %s (file format %d)...\n",
-                           path.c_str(), format));
-  PumpMessages();
-
   if (dimension <= 0 || dimension > kMaxDimension) {
     LogDamaged("the dimension is out of range");
     return false;
@@ -363,13 +396,39 @@ bool ReadCdfCache(const std::string& path, bool probeDataNeeded, bool buildPosit
     LogDamaged("the number of probe sets is out of range");
     return false;
   }
+  const std::optional<std::uint64_t> closingSize = ClosingRecordSize(bytes);
+  if (closingSize && (*closingSize < kCheckSumsSize || *closingSize > kMaxClosingRecordSize ||
+                      *closingSize % 4 != 0)) {
+    LogDamaged("the size of its closing record is out of range");
+    return false;
+  }
   const std::uint64_t unitBytes = static_cast<std::uint64_t>(unitCount) * kCacheUnitSize;
   const std::uint64_t cellCount =
       static_cast<std::uint64_t>(dimension) * static_cast<std::uint64_t>(dimension);
-  const std::uint64_t expected = kCacheHeaderSize + unitBytes + cellCount * kCacheCellSize;
+  const std::uint64_t cellsAt = kCacheHeaderSize + unitBytes;
+  const std::uint64_t closingAt = cellsAt + cellCount * kCacheCellSize;
+  const std::uint64_t expected = closingAt + closingSize.value_or(0);
   if (fileSize < expected) {
     LogShort(fileSize, expected);
     return false;
+  }
+  // The closing record and the cells are read through a second handle, whose reads leave
+  // the first's place.
+  platform::ChunkReader randomAccess;
+  const bool secondHandle = (closingSize || probeDataNeeded) && randomAccess.Open(path) &&
+                            randomAccess.RegularFileSize() == fileSize;
+  CacheCheckSums outsideCells;
+  outsideCells.Add(0, bytes);
+  ClosingRecord closing;
+  if (closingSize) {
+    if (!secondHandle) {
+      LogShort(fileSize, expected);
+      return false;
+    }
+    if (!ReadClosingRecord(randomAccess, closingAt, *closingSize, closing)) {
+      LogDamaged("its record of what it was made from is unreadable");
+      return false;
+    }
   }
 
   std::vector<UNIT_RECORD> units;
@@ -381,6 +440,28 @@ bool ReadCdfCache(const std::string& path, bool probeDataNeeded, bool buildPosit
       LogShort(fileSize, expected);
       return false;
     }
+    if (closingSize) {
+      outsideCells.Add(kCacheHeaderSize, bytes);
+      outsideCells.Add(closingAt, closing.sourceBytes);
+      if (outsideCells != closing.outsideCells) {
+        LogDamaged("its check sum does not match");
+        return false;
+      }
+    }
+    if (madeFrom) {
+      // A cache written before the record records nothing.
+      const std::string change =
+          LayoutSourceChange(closingSize ? closing.sources : LayoutSources{}, *madeFrom);
+      if (!change.empty()) {
+        LogMessage(MessageBuffer("  The existing cdf.bin file %s was made from %s", path.c_str(),
+                                 change.c_str()));
+        return false;
+      }
+    }
+    LogMessage(MessageBuffer("  Read in existing binary CDF file %s (file format %d)...\n",
+                             path.c_str(), format));
+    PumpMessages();
+
     if (!DecodeUnits(bytes, units)) return false;
     if (probeDataNeeded) {
       std::vector<UnitSpan> spans(units.size());
@@ -395,19 +476,21 @@ bool ReadCdfCache(const std::string& path, bool probeDataNeeded, bool buildPosit
       // Each region of the positions table is cleared by the thread that fills it.
       if (buildPositions) positions.resize(totalPairs);
       cells.resize(static_cast<std::size_t>(cellCount));
-      // The cells are read through a second handle, whose reads leave the first's place.
-      platform::ChunkReader cellFile;
+      CacheCheckSums cellSums;
       const CellTableRead read =
-          cellFile.Open(path) && cellFile.RegularFileSize() == fileSize
-              ? ReadCellTable(cellFile, kCacheHeaderSize + unitBytes, cells, spans, walk, positions,
-                              PmOnly != 0 || ProbesPerPair == 1)
-              : CellTableRead::kShort;
+          secondHandle ? ReadCellTable(randomAccess, cellsAt, cells, spans, walk, positions,
+                                       PmOnly != 0 || ProbesPerPair == 1, cellSums)
+                       : CellTableRead::kShort;
       if (read == CellTableRead::kShort) {
         LogShort(fileSize, expected);
         return false;
       }
       if (read == CellTableRead::kDamaged) {
         LogDamaged("a cell names a probe pair that does not exist");
+        return false;
+      }
+      if (closingSize && cellSums != closing.cells) {
+        LogDamaged("its check sum does not match");
         return false;
       }
       if (buildPositions) {
@@ -465,18 +548,29 @@ void EncodeCells(std::size_t first, std::size_t count, std::uint8_t* out) {
 }
 
 // Writes the layout to its cache path; logs nothing, so that it may run on any thread.
-bool WriteCacheFile(const std::optional<platform::FileStamp>& madeFrom, int& error) {
+bool WriteCacheFile(const LayoutSources& madeFrom, int& error) {
   const int unitCount = std::clamp(Layout.unitCount, 0, static_cast<int>(Layout.units.size()));
   const std::size_t cellCount =
       static_cast<std::size_t>(Layout.dimension) * static_cast<std::size_t>(Layout.dimension);
+  platform::ByteWriter sources;
+  WriteLayoutSources(sources, madeFrom);
   // The file goes out a piece at a time from buffers that stay in the processor's cache,
-  // rather than whole from a copy of the layout of its size in fresh memory.
+  // rather than whole from a copy of the layout of its size in fresh memory; each piece
+  // is added to its check sums on its way.
   platform::FileReplacement file;
   bool written = file.Open(Layout.cachePath);
+  std::uint64_t offset = 0;
+  CacheCheckSums outsideCells;
+  CacheCheckSums cellSums;
+  const auto put = [&](std::span<const std::uint8_t> bytes, CacheCheckSums& sums) {
+    sums.Add(offset, bytes);
+    offset += bytes.size();
+    return file.Write(bytes);
+  };
   platform::ByteWriter writer;
   writer.Reserve(kCellChunk * kCacheCellSize + kCacheUnitSize);
   WriteFixedText(writer, Layout.cachePath, kCacheRecordOffset);
-  WriteRecord(writer, madeFrom);
+  WriteRecord(writer, sources.Size() + kCheckSumsSize);
   writer.WriteUInt8(Layout.format);
   WriteFixedText(writer, Layout.chipType, kChipTypeSize);
   writer.WriteInt32(Layout.dimension);
@@ -487,17 +581,21 @@ bool WriteCacheFile(const std::optional<platform::FileStamp>& madeFrom, int& err
     writer.WriteInt16(unit.pairCount);
     writer.WriteInt32(0);  // the pointer slot
     if (writer.Size() < kCellChunk * kCacheCellSize) continue;
-    written = file.Write(writer.Bytes());
+    written = put(writer.Bytes(), outsideCells);
     writer.Clear();
   }
-  written = written && file.Write(writer.Bytes());
+  written = written && put(writer.Bytes(), outsideCells);
   // The cell table is most of the file: its records are encoded a chunk at a time.
   std::vector<std::uint8_t> chunk(kCellChunk * kCacheCellSize);
   for (std::size_t first = 0; first < cellCount && written; first += kCellChunk) {
     const std::size_t count = std::min(kCellChunk, cellCount - first);
     EncodeCells(first, count, chunk.data());
-    written = file.Write(std::span(chunk.data(), count * kCacheCellSize));
+    written = put(std::span(chunk.data(), count * kCacheCellSize), cellSums);
   }
+  written = written && put(sources.Bytes(), outsideCells);
+  writer.Clear();
+  WriteCheckSums(writer, outsideCells, cellSums);
+  written = written && file.Write(writer.Bytes());
   error = file.Error();
   if (!written) return false;
   // Some file systems write a file out to the disk at once, waiting on it, when it is
@@ -511,12 +609,12 @@ bool WriteCacheFile(const std::optional<platform::FileStamp>& madeFrom, int& err
 
 }  // namespace
 
-bool SaveCdfCache(const std::optional<platform::FileStamp>& madeFrom) {
+bool SaveCdfCache(const LayoutSources& madeFrom) {
   Layout.format = kCacheFormat;
-  if (!CanWriteFileAt(Layout.cachePath)) {
+  if (const int refusal = WhyNoFileAt(Layout.cachePath); refusal != 0) {
     BuildProbePositions();
-    LogMessage(MessageBuffer("    Saving %s failed\n", Layout.cachePath.c_str()), 0, kLogRed);
-    return false;
+    return LogWriteFailure(MessageBuffer("    Saving %s failed\n", Layout.cachePath.c_str()),
+                           refusal);
   }
   struct stat info {};
   if (stat(Layout.cachePath.c_str(), &info) == 0 && S_ISREG(info.st_mode))

@@ -3,10 +3,9 @@
 //
 // Little-endian, field by field:
 //   0     975  cache path, NUL-terminated text
-//   975    24  the chip description the cache was made from: the mark "ZKCDFSRC", its
-//              size uint64 and its modification time int64 (nanoseconds since 1970);
-//              zeros when unknown (and in caches written before the record), which no
-//              chip description matches
+//   975    24  the mark "ZKCDFCHK", the size of the closing record (uint64) and 8 bytes
+//              of 0; a cache written before the closing record holds something else
+//              here, and is taken only where no chip description lies beside it
 //   999     1  format, 3
 //   1000   52  chip type, NUL-terminated text
 //   1052    4  dimension, int32
@@ -14,6 +13,10 @@
 //   1060       unit count x 56 bytes: name char[50], pair count int16, 4 bytes of 0
 //   then       dimension^2 x 12 bytes, x-major: unit int16, pair int16, value int32,
 //              kind byte, 3 bytes of 0
+//   then       the closing record: what the layout was made from (layout_sources.hpp),
+//              then two pairs of check sums (cache_check_sums.hpp), plain and weighted,
+//              uint64 each: of every byte before them outside the cell table, and of the
+//              cell table
 #pragma once
 
 #include <cstddef>
@@ -21,7 +24,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_stamp.hpp"
+#include "engine/chip/layout_sources.hpp"
 
 inline constexpr std::size_t kCachePathSize = 999;  // the path and the record after it
 inline constexpr std::size_t kCacheRecordSize = 24;
@@ -35,14 +38,15 @@ inline constexpr std::size_t kCacheCellSize = 12;
 // are needed. False, with the layout untouched, when nothing is at path (no message),
 // when something other than a regular file is there or it cannot be opened (the reason
 // in red), has another format, is shorter than its header says or holds impossible
-// values (a red line each). With buildPositions the probe positions are built from the
+// values or fails its check sums (a red line each; the cell table's sum is checked only
+// where the table is read). With buildPositions the probe positions are built from the
 // cells as they are read, giving what BuildProbePositions would give afterwards;
 // otherwise the layout is left without positions. With madeFrom the cache must record
-// that stamp of its chip description: one made from another version of it, or written
-// before the record, is passed over with a black line.
+// those sources: one made from others, or written before the record, is passed over with
+// a black line that says what differs.
 [[nodiscard]] bool ReadCdfCache(const std::string& path, bool probeDataNeeded,
                                 bool buildPositions = false,
-                                const std::optional<platform::FileStamp>& madeFrom = {});
+                                const std::optional<LayoutSources>& madeFrom = {});
 
 // How ReadCdfCache shares out the cell table: pieces of at least minPieceCells cells, up
 // to four for each thread, so that a thread the system holds back delays the end less;
@@ -57,12 +61,13 @@ struct CacheReadSplit {
 };
 extern CacheReadSplit CacheCellSplit;
 
-// Writes the layout to its cache path, with the stamp of the chip description it was
-// made from (taken before that was read, so that a change while it was read shows), or
-// no record; a red line and false when that fails. Builds the probe positions from the
-// cells meanwhile (BuildProbePositions), whether or not the file can be written, so that
-// a converter's layout is complete once saved.
-[[nodiscard]] bool SaveCdfCache(const std::optional<platform::FileStamp>& madeFrom = {});
+// Writes the layout to its cache path, with the sources it was made from (taken before
+// they were read, so that a change while they were read shows); false, with a red line
+// that names the cache and the system's reason, when that fails. Builds the probe
+// positions from the cells meanwhile (BuildProbePositions), whether or not the file can
+// be written, so that a converter's layout is complete either way: the cache is only
+// there for speed, and a layout whose cache cannot be written is used all the same.
+[[nodiscard]] bool SaveCdfCache(const LayoutSources& madeFrom = {});
 
 // Runs ReadCdfCache on the bytes (through a scratch file).
 bool FuzzReadCdfCache(const std::uint8_t* data, std::size_t size);

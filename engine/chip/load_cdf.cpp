@@ -11,6 +11,7 @@
 #include "engine/chip/binary_cdf_reader.hpp"
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/chip/layout_cache.hpp"
+#include "engine/chip/layout_sources.hpp"
 #include "engine/chip/pgf_reader.hpp"
 #include "engine/chip/text_cdf_reader.hpp"
 #include "engine/services/log_channel.hpp"
@@ -82,6 +83,11 @@ DescriptionKind KindOfDescription(const std::string& workingPath) {
   return DescriptionKind::kUnknown;
 }
 
+// A probe group file is converted without the mask, and its cache records none.
+std::string MaskOfConversion(DescriptionKind kind, const std::string& maskFile) {
+  return kind == DescriptionKind::kProbeGroupFile ? std::string() : maskFile;
+}
+
 bool Convert(const std::string& workingPath, const std::string& maskFile) {
   switch (KindOfDescription(workingPath)) {
     case DescriptionKind::kChipDescription:
@@ -89,7 +95,7 @@ bool Convert(const std::string& workingPath, const std::string& maskFile) {
       if (!CdfFileNotText) return false;
       return ExtractBinaryCDF(workingPath, maskFile);
     case DescriptionKind::kProbeGroupFile:
-      return ReadPgfFile(workingPath);
+      return ReadPgfFile(workingPath);  // MaskOfConversion: no mask
     case DescriptionKind::kUnknown:
       break;
   }
@@ -108,6 +114,8 @@ bool LoadCdf(const std::string& cdfPath, bool rebuild, const std::string& maskFi
              CdfLoadSettings& settings) {
   const LayoutWriting writing;
   if (!TakeChipType(cdfPath, settings)) return false;
+  // "None" switches the mask off, as it does every file setting.
+  const std::string mask = IsUnsetPath(maskFile) ? std::string() : maskFile;
   const std::string chipType = Layout.chipType;
   const std::string cachePath = CachePathFor(cdfPath);
   const std::string workingPath =
@@ -118,25 +126,28 @@ bool LoadCdf(const std::string& cdfPath, bool rebuild, const std::string& maskFi
   if (KindOfDescription(workingPath) == DescriptionKind::kProbeGroupFile) ProbesPerPair = 1;
 
   // The cache read builds the probe positions as it goes. A cache is taken alone only
-  // when no chip description is beside it; with one, only while it records the chip
-  // description as it is now. Something other than a file in the chip description's
-  // place is refused by its converter, with the reason.
+  // when no chip description is beside it; with one, only while it records everything
+  // the layout is made from as it is now. Something other than a file in the chip
+  // description's place is refused by its converter, with the reason.
   if (!rebuild) {
-    const std::optional<platform::FileStamp> description = platform::StampOfFile(workingPath);
-    const bool cacheAlone = !description && !platform::SomethingAt(workingPath);
-    if ((cacheAlone || description) &&
-        ReadCdfCache(cachePath, settings.ProbeDataNeeded(), true, description)) {
+    const LayoutSources now =
+        CurrentLayoutSources(workingPath, MaskOfConversion(KindOfDescription(workingPath), mask));
+    const bool cacheAlone = !now.description && !platform::SomethingAt(workingPath);
+    if ((cacheAlone || now.description) &&
+        ReadCdfCache(cachePath, settings.ProbeDataNeeded(), true,
+                     cacheAlone ? std::nullopt : std::optional(now))) {
       Layout.chipType = chipType;
       return true;
     }
   }
   Layout.cachePath = cachePath;
   Layout.chipType = chipType;
-  if (!Convert(workingPath, maskFile)) {
+  if (!Convert(workingPath, mask)) {
     ClearLayout();  // no half-converted layout outlives a failed load
     return false;
   }
-  // Every converter ends with the cache write, which builds the probe positions.
+  // Every converter ends with the cache write, which builds the probe positions even
+  // where the cache cannot be written.
   if (CheckCellPos()) return true;
   // The converter has cached the layout already; a cache of a layout that fails its check
   // would be taken without the check at the next load, so it goes.

@@ -23,7 +23,10 @@ inline constexpr const char* kCustomCdfMarker = "_zelko_";
 std::string CachePathFor(const std::string& cdfPath);
 
 // Loads the layout of cdfPath (a text or binary CDF file, a probe group file, or the
-// cache of one). rebuild converts even when the cache is usable; maskFile (empty for
-// none) is applied during conversion. False with a red line when the load fails.
+// cache of one). rebuild converts even when the cache is usable; maskFile (empty or
+// "None" for none) is applied during conversion. The cache is taken only while it records
+// the chip description, the mask and the probe tab file as they are. False with a red
+// line when the load fails; a layout converted whole is taken also where its cache cannot
+// be saved.
 [[nodiscard]] bool LoadCdf(const std::string& cdfPath, bool rebuild, const std::string& maskFile,
                            CdfLoadSettings& settings);

@@ -3,7 +3,6 @@
 // gives its cell row by row on the fixed grid.
 #include "engine/chip/pgf_reader.hpp"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,11 +11,11 @@
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/chip/cell_line.hpp"
 #include "engine/chip/layout_cache.hpp"
+#include "engine/chip/layout_sources.hpp"
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
 #include "engine/services/logged_open.hpp"
 #include "platform/cut_file.hpp"
-#include "platform/file_stamp.hpp"
 #include "platform/line_reader.hpp"
 
 namespace {
@@ -121,7 +120,7 @@ bool ReadProbeSets(platform::LineReader& reader, const std::string& path, int de
 bool ReadPgfFile(const std::string& pgfPath) {
   const LayoutWriting writing;
   // Taken before the file is read, so that a change while it is read shows at the next load.
-  const std::optional<platform::FileStamp> madeFrom = platform::StampOfFile(pgfPath);
+  const LayoutSources madeFrom = CurrentLayoutSources(pgfPath, "");
   platform::LineReader reader;
   if (!OpenLinesOrLog(reader, pgfPath, kPgfLineLength,
                       MessageBuffer("  Read probe group file '%s' failed", pgfPath.c_str())))
@@ -141,7 +140,9 @@ bool ReadPgfFile(const std::string& pgfPath) {
     ClearLayout();
     return false;
   }
-  return SaveCdfCache(madeFrom);
+  // The layout is whole whether or not its cache can be written.
+  (void)SaveCdfCache(madeFrom);
+  return true;
 }
 
 bool FuzzReadPgfFile(const std::uint8_t* data, std::size_t size) {

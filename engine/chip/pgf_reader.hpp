@@ -10,7 +10,8 @@ inline constexpr int kPgfDimension = 2560;
 inline constexpr std::size_t kPgfLineLength = 20000;
 
 // Converts the probe group file and saves the cache (whose path the layout already
-// holds). False with a red line on any fault, with the layout cleared.
+// holds). False with a red line on any fault of the file, with the layout cleared; a
+// cache that cannot be saved is a red line only.
 [[nodiscard]] bool ReadPgfFile(const std::string& pgfPath);
 
 // Runs ReadPgfFile on the bytes (through a scratch file, with the cache beside it).

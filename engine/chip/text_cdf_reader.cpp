@@ -24,13 +24,13 @@
 #include "engine/chip/cell_line.hpp"
 #include "engine/chip/description_size.hpp"
 #include "engine/chip/layout_cache.hpp"
+#include "engine/chip/layout_sources.hpp"
 #include "engine/chip/probe_set_mask.hpp"
 #include "engine/chip/probe_tab_reader.hpp"
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
 #include "platform/chunk_reader.hpp"
 #include "platform/cut_file.hpp"
-#include "platform/file_stamp.hpp"
 #include "platform/line_pieces.hpp"
 #include "platform/path.hpp"
 #include "platform/text_lines.hpp"
@@ -445,7 +445,7 @@ bool ReadTextCdf(const std::string& cdfPath, const std::string& maskFile) {
   const LayoutWriting writing;
   CdfFileNotText = false;
   // Taken before the file is read, so that a change while it is read shows at the next load.
-  const std::optional<platform::FileStamp> madeFrom = platform::StampOfFile(cdfPath);
+  const LayoutSources madeFrom = CurrentLayoutSources(cdfPath, maskFile);
   platform::ChunkReader file;
   if (!file.Open(cdfPath)) {
     LogMessage(
@@ -490,7 +490,9 @@ bool ReadTextCdf(const std::string& cdfPath, const std::string& maskFile) {
                       Layout.chipType.c_str()));
     StripTrailingBase();
   }
-  return SaveCdfCache(madeFrom);
+  // The layout is whole whether or not its cache can be written.
+  (void)SaveCdfCache(madeFrom);
+  return true;
 }
 
 void StripTrailingBase() {

@@ -23,7 +23,7 @@ extern bool CdfFileNotText;
 
 // Converts cdfPath, applies the probe-set mask (empty for none) and the probe tab file
 // beside it, and saves the cache (whose path the layout already holds). False with a red
-// line on any fault.
+// line on any fault of the files it reads; a cache that cannot be saved is a red line only.
 [[nodiscard]] bool ReadTextCdf(const std::string& cdfPath, const std::string& maskFile);
 
 // Drops a last base letter (one of "ATGC") from every unit name.

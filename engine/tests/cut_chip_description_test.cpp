@@ -13,6 +13,7 @@
 #include "engine/chip/layout_cache.hpp"
 #include "engine/tests/chip_test_support.hpp"
 #include "platform/byte_reader.hpp"
+#include "platform/file_stamp.hpp"
 #include "platform/tests/hostile_files.hpp"
 
 namespace {
@@ -283,10 +284,11 @@ TEST_F(CutChipDescriptionTest, ACacheWithoutItsChipDescriptionIsReadAloneEvenFro
   ASSERT_TRUE(Load(path));
   const std::string cache = path + ".bin";
 
-  // A cache from before the record: zeros where the record goes.
+  // A cache from before the record: zeros where the record goes, and no closing record.
   std::vector<std::uint8_t> bytes = Bytes(cache);
   ASSERT_EQ(TextOf({bytes.begin() + kCacheRecordOffset, bytes.begin() + kCacheRecordOffset + 8}),
-            "ZKCDFSRC");
+            "ZKCDFCHK");
+  bytes.resize(bytes.size() - platform::LoadU64(&bytes[kCacheRecordOffset + 8]));
   std::fill_n(bytes.begin() + kCacheRecordOffset, kCacheRecordSize, 0);
   Keep(cache, bytes, bytes.size());
 
@@ -310,8 +312,9 @@ TEST_F(CutChipDescriptionTest, ACacheWithoutItsChipDescriptionIsReadAloneEvenFro
 }
 
 // A pipe, a socket, a link to a device or a folder in place of the chip description or of
-// its cache: the load fails with the reason in red, and never takes a cache beside a
-// chip description it cannot read.
+// its cache: the reason is said in red, and a cache beside a chip description that cannot
+// be read is never taken. Only the chip description's layout, converted, is used while
+// something else holds the cache's place, which stays as it was.
 TEST_F(CutChipDescriptionTest, SomethingElseInPlaceOfTheChipDescriptionOrItsCacheIsNamed) {
   using platform::testing::Hostile;
   platform::testing::PipeWatchdog watchdog;
@@ -349,8 +352,14 @@ TEST_F(CutChipDescriptionTest, SomethingElseInPlaceOfTheChipDescriptionOrItsCach
       if (kind == Hostile::kPipe) watchdog.Watch(cache);
       mLog.Clear();
       ResetChipGlobals();
-      EXPECT_FALSE(Load(path));
+      EXPECT_EQ(Load(path), withDescription);
       EXPECT_TRUE(mLog.ContainsRed("  Reading CDF file '" + cache + "' failed (" + reason + ")"));
+      if (withDescription) {
+        EXPECT_EQ(synth::CompareLayout(Layout, synth::Expect(chip)), "");
+        EXPECT_TRUE(mLog.ContainsRed("    Saving " + cache + " failed ("));
+        EXPECT_TRUE(platform::SomethingAt(cache));
+        EXPECT_FALSE(platform::StampOfFile(cache));
+      }
       fs::remove_all(cache);
     }
   }

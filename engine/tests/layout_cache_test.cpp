@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/chip/cache_check_sums.hpp"
 #include "engine/tests/chip_test_support.hpp"
 #include "platform/byte_reader.hpp"
 
@@ -20,6 +21,31 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   ASSERT_TRUE(platform::WriteWholeFile(path, bytes));
+}
+
+// The size of a cache's closing record, as its header gives it.
+std::size_t ClosingSize(const std::vector<std::uint8_t>& bytes) {
+  return static_cast<std::size_t>(platform::LoadU64(&bytes[kCacheRecordOffset + 8]));
+}
+
+// Puts the check sums of a cache whose bytes a test changed on purpose in order again, so
+// that the reader meets what the test changed and not a sum that fails.
+void Reseal(std::vector<std::uint8_t>& bytes) {
+  const std::span<const std::uint8_t> all(bytes);
+  const std::size_t cellsAt =
+      kCacheHeaderSize + kCacheUnitSize * platform::LoadU32(&bytes[kCacheHeaderSize - 4]);
+  const std::size_t closingAt = bytes.size() - ClosingSize(bytes);
+  const std::size_t sumsAt = bytes.size() - 32;
+  CacheCheckSums outside;
+  CacheCheckSums cells;
+  outside.Add(0, all.first(cellsAt));
+  cells.Add(cellsAt, all.subspan(cellsAt, closingAt - cellsAt));
+  outside.Add(closingAt, all.subspan(closingAt, sumsAt - closingAt));
+  platform::ByteWriter sums;
+  for (const std::uint64_t sum : {outside.plain, outside.weighted, cells.plain, cells.weighted})
+    sums.WriteUInt64(sum);
+  std::copy(sums.Bytes().begin(), sums.Bytes().end(),
+            bytes.begin() + static_cast<std::ptrdiff_t>(sumsAt));
 }
 
 bool SameLayout(const CDF_LAYOUT& a, const CDF_LAYOUT& b) {
@@ -93,9 +119,12 @@ TEST_F(LayoutCacheTest, TheFileHoldsEachFieldAtItsPlace) {
   EXPECT_TRUE(mLog.Contains("    Saving " + Layout.cachePath + " ...\n", kLogBlack));
 
   const std::vector<std::uint8_t> bytes = ReadBytes(Layout.cachePath);
-  ASSERT_EQ(bytes.size(), 1060u + 56u + 4u * 12u);
+  // No sources recorded: three absent stamps of 20 bytes, an empty mask name, the sums.
+  ASSERT_EQ(bytes.size(), 1060u + 56u + 4u * 12u + 3u * 20u + 4u + 32u);
   const std::string path(reinterpret_cast<const char*>(bytes.data()));
   EXPECT_EQ(path, Layout.cachePath);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[975]), 8), "ZKCDFCHK");
+  EXPECT_EQ(ClosingSize(bytes), 3u * 20u + 4u + 32u);
   EXPECT_EQ(bytes[999], 3);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[1000])), "Tiny");
   EXPECT_EQ(platform::LoadU32(&bytes[1052]), 2u);
@@ -127,7 +156,7 @@ TEST_F(LayoutCacheTest, TheWriteFillsGapsAndBuildsTheProbePositions) {
 
   const std::vector<std::uint8_t> bytes = ReadBytes(Layout.cachePath);
   const std::size_t cells = 1060 + 56;
-  ASSERT_EQ(bytes.size(), cells + 9 * 12);
+  ASSERT_EQ(bytes.size(), cells + 9 * 12 + ClosingSize(bytes));
   const std::uint8_t mismatch[12] = {0, 0, 0, 0, 5, 0, 0, 0, kCellMismatch, 0, 0, 0};
   const std::uint8_t perfect[12] = {0, 0, 0, 0, 0xFA, 0xFF, 0xFF, 0xFF, kCellPerfectMatch, 0, 0, 0};
   const std::uint8_t none[12] = {0, 0, 0, 0, 0, 0, 0, 0, kCellNoUnit, 0, 0, 0};
@@ -203,9 +232,11 @@ TEST_F(LayoutCacheTest, ACellNamingAMissingPairIsRefused) {
   std::size_t at = cells;
   while (bytes[at + 8] == kCellNoUnit) at += 12;
   bytes[at + 2] = 0xFF;  // pair 255 of a unit with fewer pairs
+  Reseal(bytes);
   WriteBytes(cache, bytes);
   EXPECT_FALSE(ReadCdfCache(cache, true));
-  EXPECT_TRUE(mLog.ContainsRed("  The existing cdf.bin file is damaged"));
+  EXPECT_TRUE(mLog.ContainsRed(
+      "  The existing cdf.bin file is damaged (a cell names a probe pair that does not exist)"));
 }
 
 TEST_F(LayoutCacheTest, AMissingCacheFailsQuietly) {
@@ -217,7 +248,8 @@ TEST_F(LayoutCacheTest, AnUnwritableCacheIsReported) {
   Layout.cachePath = mFolder.File("no-such-folder/chip.cdf.bin");
   Layout.dimension = 2;
   EXPECT_FALSE(SaveCdfCache());
-  EXPECT_TRUE(mLog.ContainsRed("    Saving " + Layout.cachePath + " failed\n"));
+  EXPECT_TRUE(
+      mLog.ContainsRed("    Saving " + Layout.cachePath + " failed (No such file or directory)\n"));
   EXPECT_FALSE(mLog.Contains("    Saving " + Layout.cachePath + " ...", kLogBlack));
 }
 
@@ -233,10 +265,12 @@ TEST_F(LayoutCacheTest, AFolderAtTheCachePathIsNeitherReadNorAnnouncedAsSaved) {
   EXPECT_FALSE(ReadCdfCache(cache, true));
   EXPECT_TRUE(
       mLog.ContainsRed("  Reading CDF file '" + cache + "' failed (a folder, not a regular file)"));
-  EXPECT_FALSE(Load(cdf));
+  // The layout converted is used all the same.
+  EXPECT_TRUE(Load(cdf));
+  EXPECT_EQ(synth::CompareLayout(Layout, synth::Expect(chip)), "");
   EXPECT_FALSE(mLog.ContainsRed("The existing cdf.bin file"));
   EXPECT_FALSE(mLog.Contains("    Saving " + cache + " ...", kLogBlack));
-  EXPECT_TRUE(mLog.ContainsRed("    Saving " + cache + " failed\n"));
+  EXPECT_TRUE(mLog.ContainsRed("    Saving " + cache + " failed (Is a directory)\n"));
   EXPECT_EQ(fs::status(cache).permissions() & fs::perms::all, readOnly);
 }
 
@@ -263,6 +297,7 @@ TEST_F(LayoutCacheTest, ReadingInPiecesGivesWhatAWalkInFileOrderGives) {
   std::vector<std::uint8_t> repeated = original;
   std::copy_n(original.begin() + static_cast<std::ptrdiff_t>(first), 12,
               repeated.begin() + static_cast<std::ptrdiff_t>(late));
+  Reseal(repeated);
 
   CacheCellSplit = {4, 7};
   for (const std::vector<std::uint8_t>* bytes : {&original, &std::as_const(repeated)}) {
@@ -290,9 +325,11 @@ TEST_F(LayoutCacheTest, ReadingInPiecesGivesWhatAWalkInFileOrderGives) {
   const CDF_LAYOUT saved = Layout;
   std::vector<std::uint8_t> damaged = original;
   damaged[late + 2] = 0xFF;  // pair 255 of a unit with fewer pairs
+  Reseal(damaged);
   WriteBytes(cache, damaged);
   EXPECT_FALSE(ReadCdfCache(cache, true, true));
-  EXPECT_TRUE(mLog.ContainsRed("  The existing cdf.bin file is damaged"));
+  EXPECT_TRUE(mLog.ContainsRed(
+      "  The existing cdf.bin file is damaged (a cell names a probe pair that does not exist)"));
   EXPECT_TRUE(SameLayout(Layout, saved));
 }
 
@@ -316,6 +353,7 @@ TEST_F(LayoutCacheTest, PositionsStoredByRegionMatchAWalkOnAnyNumberOfThreads) {
   while (bytes[late + 8] == kCellNoUnit) late -= 12;
   std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(first), 12,
               bytes.begin() + static_cast<std::ptrdiff_t>(late));
+  Reseal(bytes);
   WriteBytes(cache, bytes);
 
   for (const int pmOnly : {0, 1}) {

@@ -117,6 +117,11 @@ TEST(ByteIo, ThirtyTwoBitPatternsBothWays) {
   wide.WriteUInt64(0x0102030405060708u);
   EXPECT_EQ(wide.Bytes(), (Bytes{8, 7, 6, 5, 4, 3, 2, 1}));
   EXPECT_EQ(LoadU64(wide.Bytes().data()), 0x0102030405060708u);
+  ByteReader wideReader(wide.Bytes());
+  std::uint64_t wideValue = 0;
+  ASSERT_TRUE(wideReader.ReadUInt64(wideValue));
+  EXPECT_EQ(wideValue, 0x0102030405060708u);
+  EXPECT_FALSE(wideReader.ReadUInt64(wideValue));
 }
 
 TEST(ByteIo, EightBitAndSixtyFourBitPatterns) {
