@@ -87,6 +87,13 @@ bool IsAbsolutePath(std::string_view path) {
   return path.size() >= 2 && first >= 'a' && first <= 'z' && path[1] == ':';
 }
 
+std::string AnchoredPath(std::string_view base, std::string_view path) {
+  if (path.empty() || IsAbsolutePath(path)) return std::string(path);
+  std::string anchored = fs::path(JoinPath(base, path)).lexically_normal().string();
+  while (anchored.size() > 1 && IsSeparator(anchored.back())) anchored.pop_back();
+  return anchored;
+}
+
 int CompareNoCase(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {

@@ -31,6 +31,10 @@ std::string ReplaceExtension(std::string_view path, std::string_view newExtensio
 // "/..." and "X:..." (a drive letter) are absolute; so is "\\...".
 bool IsAbsolutePath(std::string_view path);
 
+// A relative path taken as lying under base, "." and ".." folded, without a separator at
+// the end; an absolute or empty path is given back as it is.
+std::string AnchoredPath(std::string_view base, std::string_view path);
+
 // ASCII case-insensitive comparison (negative, zero, positive like strcmp).
 int CompareNoCase(std::string_view a, std::string_view b);
 bool EqualsNoCase(std::string_view a, std::string_view b);

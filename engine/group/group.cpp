@@ -4,7 +4,9 @@
 
 #include <cassert>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "engine/base/value_triple.hpp"
 #include "engine/services/log_channel.hpp"
@@ -97,6 +99,11 @@ void ExitGroupAtProcessEnd() {
 void StartGroup(std::string homeFolder) {
   static const bool exitRegistered = std::atexit(ExitGroupAtProcessEnd) == 0;
   (void)exitRegistered;
+  // Kept absolute: the home is the working folder the settings default to, and the
+  // current folder moves to the working folder when a group opens.
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (!error) homeFolder = platform::AnchoredPath(current.string(), homeFolder);
   gGroup = std::make_unique<Group>(std::move(homeFolder));
   gGroup->ReadGroupSettings(kDefaultGroupName);
 }

@@ -492,6 +492,14 @@ bool WriteSettingsFile(const std::string& path, const GroupSettings& settings) {
   return written;
 }
 
+// A folder the file names relatively lies under the home, where the file is, whatever the
+// current folder is by then.
+void AnchorHomeFolderSettings(GroupSettings& settings, std::string_view homeFolder) {
+  for (const GroupSettingField& field : kFields)
+    if (field.defaultKind == SettingDefault::kHomeFolder)
+      settings.*field.text = platform::AnchoredPath(homeFolder, settings.*field.text);
+}
+
 }  // namespace
 
 std::span<const GroupSettingField> GroupSettingFields() {
@@ -540,6 +548,7 @@ bool Group::ReadGroupSettings(std::string_view name) {
   mRunOptions.celExportSubtractBackground = false;
   if (name.empty()) return false;
   if (!ReadSettingsFile(SettingsPath(name), mSettings, mSettingsReadFault)) return false;
+  AnchorHomeFolderSettings(mSettings, mHomeFolder);
   mName = std::string(name);
   return true;
 }

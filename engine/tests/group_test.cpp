@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/testing/captured_log.hpp"
+#include "platform/tests/current_folder_scope.hpp"
 #include "platform/tests/temp_folder.hpp"
 
 namespace {
@@ -135,6 +136,33 @@ TEST_F(GroupLifecycle, ExitWithDefaultGroupInAnyCaseWritesOnlyItsFile) {
   EXPECT_EQ(Line(defaults, kCvUpperLine), "CV_UPPER=7");
   EXPECT_EQ(Line(defaults, kLastGroupNameLine), "LAST_GROUP_NAME=Tumours");
   EXPECT_EQ(IniFilesInHome(), std::vector<std::string>{"Zelko.ini"});
+}
+
+// The demo's settings are written from the folder above their home and read in the home:
+// a home or a working folder named relatively lies under the folder it was named from.
+TEST_F(GroupLifecycle, FoldersNamedRelativelyLieWhereTheyWereNamed) {
+  const std::string home = mHome.File("demo");
+  fs::create_directories(home);
+  {
+    const CurrentFolderScope above(mHome.Path());
+    StartGroup("demo");
+    EXPECT_EQ(TheGroup().HomeFolder(), home);
+    EXPECT_EQ(TheGroup().Settings().WORKING_DIR, home);
+    ExitGroup();
+  }
+  const CurrentFolderScope inHome(home);
+  StartGroup(fs::current_path().string());
+  EXPECT_EQ(TheGroup().Settings().WORKING_DIR, home);
+
+  // A settings file naming its folders relatively, as a hand may write it.
+  TheGroup().SetName("Tumours");
+  TheGroup().Settings().WORKING_DIR = "work/./results";
+  TheGroup().Settings().ONTOROAM_DIR = "../browser/";
+  ASSERT_TRUE(TheGroup().WriteGroupSettings());
+  const CurrentFolderScope elsewhere(mHome.Path());
+  ASSERT_TRUE(TheGroup().ReadGroupSettings("Tumours"));
+  EXPECT_EQ(TheGroup().Settings().WORKING_DIR, home + "/work/results");
+  EXPECT_EQ(TheGroup().Settings().ONTOROAM_DIR, mHome.File("browser"));
 }
 
 TEST_F(GroupLifecycle, ExitThatCannotWriteIsLoggedAndStillEnds) {

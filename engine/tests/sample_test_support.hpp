@@ -17,22 +17,8 @@
 #include "engine/group/group.hpp"
 #include "engine/group/sample_grouping.hpp"
 #include "engine/group/sample_info.hpp"
+#include "platform/tests/current_folder_scope.hpp"
 #include "platform/tests/temp_folder.hpp"
-
-// Makes a folder the current one while alive, so that relative paths name its files.
-class CurrentFolderScope {
- public:
-  explicit CurrentFolderScope(const std::filesystem::path& folder)
-      : mPrevious(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~CurrentFolderScope() { std::filesystem::current_path(mPrevious); }
-  CurrentFolderScope(const CurrentFolderScope&) = delete;
-  CurrentFolderScope& operator=(const CurrentFolderScope&) = delete;
-
- private:
-  std::filesystem::path mPrevious;
-};
 
 class SampleFixture : public ::testing::Test {
  protected:

@@ -10,9 +10,11 @@
 #include <QTextFragment>
 #include <QUrl>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/tests/current_folder_scope.hpp"
 #include "shell/services/output_files.hpp"
 #include "shell/services/rtf_reader.hpp"
 #include "shell/services/rtf_writer.hpp"
@@ -136,6 +138,31 @@ TEST_F(AnalysisViewTest, SaveLogWritesReadableRichTextAndRegistersIt) {
   EXPECT_EQ(OutputFiles().paths[0], path);
   EXPECT_EQ(frame.LeftView().ViewItem(VIEW_ANALYSIS)->child(0)->text(0),
             QStringLiteral("saved log"));
+}
+
+// As `make run` starts it: the demo's settings written from the folder above the demo
+// folder, which names it relatively, and the program started in the demo folder.
+TEST_F(AnalysisViewTest, SaveLogBeforeAGroupOpensWritesIntoTheFolderTheProgramStartedIn) {
+  DiscardGroup();
+  const std::string demo = File("demo");
+  std::filesystem::create_directories(demo);
+  {
+    const CurrentFolderScope above(Folder());
+    StartGroup("demo");
+    ExitGroup();
+  }
+  const CurrentFolderScope inDemo(demo);
+  StartGroup(std::filesystem::current_path().string());
+  CMainFrame& frame = OpenFrame();
+  TheGroup().DateText = "12/08/26, 09:15";
+  const std::string path = demo + "/zelko Zelko log 12_08_26.doc";
+  prompts.fileAnswers.push_back(path);
+
+  ASSERT_TRUE(frame.OnCommand(ids::kSaveLog));
+  ASSERT_EQ(prompts.prompts.size(), 1u);
+  EXPECT_EQ(prompts.prompts[0].request.startFile, path);
+  EXPECT_EQ(ReadFile(path).rfind("{\\rtf1", 0), 0u);
+  EXPECT_EQ(LogLines()[LogLines().size() - 2], "{Analysis log saved in " + path + "}");
 }
 
 TEST_F(AnalysisViewTest, SaveLogThatCannotWriteSaysSoAndRegistersNothing) {

@@ -55,6 +55,7 @@ class ClusterViewInteractionTest : public ClusterViewTest {
     CClusterView& view = ShowClusterView();
     mFrame->resize(1800, 1200);
     QApplication::processEvents();
+    ExpectWindowPaints(*view.Canvas());
     return view;
   }
 

@@ -1,10 +1,12 @@
 // One application object for all window tests, in the C numeric locale and with the
-// window's services installed, as the program has them.
+// window's services installed, as the program has them. Started by hand, the tests draw
+// off screen too, unless QT_QPA_PLATFORM names another platform.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 #include <clocale>
+#include <cstdlib>
 
 #include "shell/services/shell_services.hpp"
 
@@ -16,6 +18,7 @@ class QtEnvironment final : public ::testing::Environment {
     static int argc = 1;
     static char name[] = "shell_tests";
     static char* argv[] = {name, nullptr};
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     mApplication = new QApplication(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     InstallShellServices();

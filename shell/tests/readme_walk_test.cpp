@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -210,6 +211,50 @@ std::set<std::string> ListedProbeSets(const std::string& path, const std::string
   return names;
 }
 
+// The sample tree as the window paints it, from the row top down to its leaves' ends: for
+// each leaf, the piece of drawn lines that reaches its end, numbered from 1, or 0 where no
+// line does. Cut just below the root's line, leaves that join below the root hang from
+// one piece; above it, the whole tree is one piece.
+std::vector<int> PaintedSampleBranches(const QImage& picture, const CLUSTER& samples, int top,
+                                       int lineWidth) {
+  int bottom = top;
+  for (int leaf = 0; leaf < samples.n; ++leaf)
+    bottom = std::max(bottom, samples.Node(leaf).screenY);
+  const QRect band(0, top, picture.width(), bottom - top + 1);
+  const auto inked = [&](QPoint at) {
+    return band.contains(at) && picture.rect().contains(at) && qGray(picture.pixel(at)) < 128;
+  };
+  std::map<std::pair<int, int>, int> pieceAt;
+  std::vector<int> pieces(static_cast<std::size_t>(samples.n), 0);
+  int count = 0;
+  for (int leaf = 0; leaf < samples.n; ++leaf) {
+    const QPoint end(samples.Node(leaf).screenX, samples.Node(leaf).screenY);
+    // A wide pen centres the line's end within a few pixels of the leaf's point.
+    QPoint start(-1, -1);
+    for (int dy = 0; dy <= lineWidth + 1 && start.x() < 0; ++dy)
+      for (int dx = -lineWidth; dx <= lineWidth && start.x() < 0; ++dx)
+        if (inked(end + QPoint(dx, -dy))) start = end + QPoint(dx, -dy);
+    if (start.x() < 0) continue;
+    int& piece = pieceAt[{start.x(), start.y()}];
+    if (piece == 0) {
+      piece = ++count;
+      std::vector<QPoint> stack{start};
+      while (!stack.empty()) {
+        const QPoint at = stack.back();
+        stack.pop_back();
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+          const QPoint next = at + step;
+          if (!inked(next)) continue;
+          if (const auto [it, fresh] = pieceAt.try_emplace({next.x(), next.y()}, piece); fresh)
+            stack.push_back(next);
+        }
+      }
+    }
+    pieces[static_cast<std::size_t>(leaf)] = piece;
+  }
+  return pieces;
+}
+
 class ReadmeWalk : public ShellTest {
  protected:
   void SetUp() override {
@@ -272,6 +317,24 @@ class ReadmeWalk : public ShellTest {
     EXPECT_NE(Step(step).find(file), std::string::npos)
         << "step " << step << " does not name " << file;
     return file;
+  }
+  // Presses the button the step names by its text ("Data file").
+  void PressNamed(int step, QWidget& parent, const char* label) {
+    EXPECT_NE(Step(step).find("\"" + std::string(label) + "\""), std::string::npos)
+        << "step " << step << " does not name the button " << label;
+    Press(parent, QString::fromLatin1(label));
+  }
+  // Clicks a file row's button, drawn flat as the step says; with quoted, the step quotes
+  // the text it shows.
+  void ClickFlat(int step, QPushButton& button, bool quoted) {
+    EXPECT_TRUE(button.isFlat()) << button.objectName().toStdString();
+    EXPECT_NE(Step(step).find("drawn flat"), std::string::npos) << "step " << step;
+    const std::string shown = Shown(button.text()).toStdString();
+    if (quoted) {
+      EXPECT_NE(Step(step).find("\"" + shown + "\""), std::string::npos)
+          << "step " << step << " does not say the button shows " << shown;
+    }
+    Click(button);
   }
 
   // Chooses the menu item the step begins with ("**Menu/Item...**") and runs the command
@@ -354,11 +417,17 @@ TEST_F(ReadmeWalk, TheNineStepsGiveWhatTheReadmeSays) {
   EXPECT_TRUE(RedLines(lines.size()).empty()) << RedLines(lines.size()).front();
   // A click on an array shows its image.
   QTreeWidget& tree = frame.LeftView();
-  tree.expandItem(images);
+  EXPECT_FALSE(images->isExpanded()) << "folded, as the README says";
+  EXPECT_NE(Step(1).find("click the arrow beside it"), std::string::npos);
+  const QRect folded = tree.visualItemRect(images);
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                    QPoint(folded.left() - tree.indentation() / 2, folded.center().y()));
+  EXPECT_TRUE(images->isExpanded());
   tree.scrollToItem(images->child(0));
   QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
                     tree.visualItemRect(images->child(0)).center());
   EXPECT_EQ(frame.CurrentViewIndex(), VIEW_CEL);
+  ExpectWindowPaints(*frame.PaneView());
 
   // 2. With the plot unticked, every array is normalised without a question.
   lines = Walk(2, [&](QDialog& dialog) {
@@ -437,7 +506,7 @@ TEST_F(ReadmeWalk, TheNineStepsGiveWhatTheReadmeSays) {
     auto& sheet = dynamic_cast<PropertySheet&>(dialog);
     sheet.show();
     prompts.fileAnswers.push_back(compared);
-    Click(*Control<QPushButton>(sheet, CClusterGeneDialog::kInputList));
+    ClickFlat(5, *Control<QPushButton>(sheet, CClusterGeneDialog::kInputList), true);
     EXPECT_EQ(Shown(Control<QPushButton>(sheet, CClusterGeneDialog::kInputList)->text()),
               QString::fromStdString("using " + compared));
     EXPECT_NE(Step(5).find(Named(5, "demo compare result.xls")), std::string::npos);
@@ -488,10 +557,55 @@ TEST_F(ReadmeWalk, TheNineStepsGiveWhatTheReadmeSays) {
         << othersIn << " " << othersOut;
     EXPECT_GT(brainsIn + brainsOut, 0);
   }
+  {
+    // The window paints the trees: every gene's leaf line left of the matrix, and the
+    // sample tree with the brain samples in a branch of their own below its root.
+    auto& view = dynamic_cast<CClusterView&>(*frame.PaneView());
+    view.verticalScrollBar()->setValue(0);
+    const QImage painted = WindowPicture(*view.Canvas());
+    ExpectWindowPaints(*view.Canvas());
+    const CLUSTER& genes = *GeneTree();
+    int geneLeavesDrawn = 0;
+    for (int leaf = 0; leaf < genes.n; ++leaf) {
+      const QPoint end(genes.Node(leaf).screenX - 1, genes.Node(leaf).screenY);
+      geneLeavesDrawn += painted.rect().contains(end) && qGray(painted.pixel(end)) < 128 ? 1 : 0;
+    }
+    EXPECT_EQ(geneLeavesDrawn, genes.n) << "gene leaves whose line the window draws";
+    const CLUSTER& samples = *SampleTree();
+    const int lineWidth = view.Geometry().sampleLineWidth;
+    const int rootY = samples.Node(samples.Root()).screenY;
+    const std::vector<int> whole =
+        PaintedSampleBranches(painted, samples, rootY - lineWidth, lineWidth);
+    EXPECT_EQ(std::set<int>(whole.begin(), whole.end()), std::set<int>{1})
+        << "every sample hangs from the one painted tree";
+    const std::vector<int> pieces =
+        PaintedSampleBranches(painted, samples, rootY + lineWidth, lineWidth);
+    std::set<int> brainPieces, otherPieces;
+    for (int leaf = 0; leaf < samples.n; ++leaf) {
+      const std::string name = group.Array(samples.Node(leaf).item).name;
+      const bool isBrain = std::count(brain.begin(), brain.end(), name) != 0;
+      (isBrain ? brainPieces : otherPieces).insert(pieces[static_cast<std::size_t>(leaf)]);
+    }
+    EXPECT_EQ(brainPieces.size(), 1u) << "the brain samples hang from one painted branch";
+    EXPECT_EQ(brainPieces.count(0), 0u) << "a brain sample's line is not drawn";
+    EXPECT_EQ(otherPieces.count(0), 0u) << "a sample's line is not drawn";
+    for (const int piece : brainPieces)
+      EXPECT_EQ(otherPieces.count(piece), 0u) << "the brain branch holds another sample";
+  }
   // View/Export Image writes the picture the README shows.
+  // The export's choices as the program starts with them.
   ExportImageFormat = kImageFormatBmp;
-  prompts.dialogAnswer = [](QDialog& dialog) {
+  ExportToClipboard = 1;
+  const std::string picture = platform::JoinPath(Folder(), "demo filtered gene clustering.bmp");
+  prompts.dialogAnswer = [&](QDialog& dialog) {
     dialog.show();
+    EXPECT_TRUE(Control<QRadioButton>(dialog, ExportImageDialog::kCopyToClipboard)->isChecked())
+        << "the README says the clipboard is offered first";
+    EXPECT_NE(Step(6).find("opens on \"Copy to clipboard\", so choose \"Export to file\""),
+              std::string::npos);
+    EXPECT_EQ(Shown(Control<QPushButton>(dialog, ExportImageDialog::kFileButton)->text()),
+              QString::fromStdString(picture));
+    Named(6, platform::FileName(picture));
     // On their round marks: the rest of a wide button's row is not part of it.
     for (const int id : {ExportImageDialog::kExportToFile, ExportImageDialog::kFormatBmp}) {
       auto* radio = Control<QRadioButton>(dialog, id);
@@ -503,7 +617,6 @@ TEST_F(ReadmeWalk, TheNineStepsGiveWhatTheReadmeSays) {
     return dialog.result();
   };
   ASSERT_TRUE(ChooseMenuItem(frame, MenuItem(frame, "View/Export Image...")));
-  const std::string picture = platform::JoinPath(Folder(), "demo filtered gene clustering.bmp");
   const QImage exported(QString::fromStdString(picture));
   ASSERT_FALSE(exported.isNull()) << picture;
   ASSERT_TRUE(QDir().mkpath(QStringLiteral(ZELKO_SCREENSHOT_DIR)));
@@ -518,7 +631,7 @@ TEST_F(ReadmeWalk, TheNineStepsGiveWhatTheReadmeSays) {
     compare_events::Type(*name, "snp");
     EXPECT_NE(Step(7).find("(say \"snp\")"), std::string::npos);
     prompts.fileAnswers.push_back(SnpFile(Named(7, "snpgroup.data.txt")));
-    Click(*Control<QPushButton>(sheet, GetExternalDlg::kDataFileButton));
+    PressNamed(7, sheet, "Data file");
     for (const char* box :
          {"Has both expression/signal and Presence/SNP call", "Has standard error after call"}) {
       EXPECT_NE(Step(7).find(box), std::string::npos) << box;
@@ -527,10 +640,10 @@ TEST_F(ReadmeWalk, TheNineStepsGiveWhatTheReadmeSays) {
     Tick(*Control<QCheckBox>(sheet, GetExternalDlg::kSnpData), true);
     ClickTabNamed(sheet, QStringLiteral("Other information"));
     prompts.fileAnswers.push_back(SnpFile(Named(7, "snpgroup.samples.txt")));
-    Click(*Control<QPushButton>(sheet, ExtractCdfDlg::kSampleInfoButton));
+    PressNamed(7, sheet, "Sample information file");
     auto* geneInfo = Control<QPushButton>(sheet, ExtractCdfDlg::kGeneInfoButton);
     EXPECT_NE(Shown(geneInfo->text()), QStringLiteral("None")) << "the demo's gene information";
-    Click(*geneInfo);
+    ClickFlat(7, *geneInfo, false);
     EXPECT_EQ(Shown(geneInfo->text()), QStringLiteral("None"));
     Press(sheet, QStringLiteral("OK"));
     return sheet.result();
@@ -572,7 +685,7 @@ TEST_F(ReadmeWalk, TheNineStepsGiveWhatTheReadmeSays) {
           std::pair{ChromosomeDialog::kRefGeneButton, "refgene.txt"},
           std::pair{ChromosomeDialog::kCytobandButton, "cytoband.txt"}}) {
       prompts.fileAnswers.push_back(SnpFile(Named(9, file)));
-      Click(*Control<QPushButton>(dialog, id));
+      ClickFlat(9, *Control<QPushButton>(dialog, id), true);
     }
     auto* method = Control<QComboBox>(dialog, ChromosomeDialog::kMethod);
     const int loh = method->findText(QStringLiteral("LOH"));
@@ -583,7 +696,7 @@ TEST_F(ReadmeWalk, TheNineStepsGiveWhatTheReadmeSays) {
     auto* list = Control<QPushButton>(dialog, ChromosomeDialog::kGeneListButton);
     EXPECT_EQ(Shown(list->text()), QString::fromStdString(filtered))
         << "the expression group's list is still named";
-    Click(*list);
+    ClickFlat(9, *list, false);
     EXPECT_EQ(Shown(list->text()), QStringLiteral("all genes/markers"));
     EXPECT_NE(Step(9).find("\"all genes/markers\""), std::string::npos);
     Press(dialog, QStringLiteral("OK"));
@@ -592,6 +705,7 @@ TEST_F(ReadmeWalk, TheNineStepsGiveWhatTheReadmeSays) {
   EXPECT_TRUE(RedLines(lines.size()).empty()) << RedLines(lines.size()).front();
   ASSERT_EQ(frame.CurrentViewIndex(), VIEW_CHROMOSOME);
   ASSERT_NE(dynamic_cast<CChromosomeView*>(frame.PaneView()), nullptr);
+  ExpectWindowPaints(*frame.PaneView());
   EXPECT_EQ(chromosome.dataType, kDataLohCall);
 
   // Per tumour, the markers called lost against those planted lost.

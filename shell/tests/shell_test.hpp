@@ -7,11 +7,14 @@
 #include <cstdlib>
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -135,4 +138,34 @@ T* Control(QWidget& parent, int id) {
   auto* control = parent.findChild<T*>(QStringLiteral("c%1").arg(id));
   EXPECT_NE(control, nullptr) << id;
   return control;
+}
+
+// A painted picture holds at least this share of pixels (one in so many) that differ from
+// its most common colour, its background.
+inline constexpr int kPaintedShare = 1000;
+
+// What the widget shows on the screen: its paint events, and its children's, as the window
+// paints them.
+inline QImage WindowPicture(QWidget& widget) {
+  return widget.grab().toImage();
+}
+
+// The pixels of a picture that are not of its most common colour.
+inline qsizetype DrawnPixels(const QImage& picture) {
+  QHash<QRgb, qsizetype> counts;
+  qsizetype background = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      background = std::max(background, ++counts[picture.pixel(x, y)]);
+  return static_cast<qsizetype>(picture.width()) * picture.height() - background;
+}
+
+// Fails the test when the widget's window paints only its background: a paint that
+// returns at once, or a picture of no size.
+inline void ExpectWindowPaints(QWidget& widget) {
+  const QImage picture = WindowPicture(widget);
+  ASSERT_FALSE(picture.isNull()) << widget.objectName().toStdString() << " has no picture";
+  EXPECT_GE(DrawnPixels(picture) * kPaintedShare,
+            static_cast<qsizetype>(picture.width()) * picture.height())
+      << widget.objectName().toStdString() << " paints only its background";
 }
