@@ -21,6 +21,13 @@ std::string HeaderLacksText(std::string_view path, std::string_view key) {
   return text;
 }
 
+std::string EndsBeforeText(std::string_view path, std::string_view part) {
+  std::string text(path);
+  text += " is cut short: it ends before its ";
+  text += part;
+  return text;
+}
+
 std::string DeclaresNoneText(std::string_view path, std::string_view items, std::string_view key) {
   std::string text(path);
   text += " declares no ";

@@ -17,6 +17,10 @@ std::string CutFileText(std::string_view path, std::uint64_t declared, std::stri
 // a header line its reader cannot do without.
 std::string HeaderLacksText(std::string_view path, std::string_view key);
 
+// "<path> is cut short: it ends before its <part>": a file that ends before a section or
+// line its reader needs, which every whole file of its form holds.
+std::string EndsBeforeText(std::string_view path, std::string_view part);
+
 // "<path> declares no <items>: its <key> is 0". Whole, such a file describes nothing;
 // more often its header was cut inside the number.
 std::string DeclaresNoneText(std::string_view path, std::string_view items, std::string_view key);

@@ -62,6 +62,7 @@ void LineReader::Close() {
   mLineNumber = 0;
   mEof = false;
   mError = false;
+  mLineEnded = true;
 }
 
 bool LineReader::IsOpen() const {
@@ -132,6 +133,7 @@ LineStatus LineReader::Next(std::string_view& line) {
     if (mCarry.empty()) return LineStatus::kEnd;
   }
   if (!mCarry.empty()) line = mCarry;
+  mLineEnded = lineEnded;
   line = StripCarriageReturn(line);
   ++mLineNumber;
   if (line.size() <= mMaxLength) return LineStatus::kWhole;

@@ -31,6 +31,9 @@ class LineReader {
   // The next line into `line`, valid until the next call. A file whose last line has no
   // line ending still gives that line; an empty file gives kEnd at once.
   LineStatus Next(std::string_view& line);
+  // Whether the line handed out last ended with a line end: false only for a last line
+  // that lacks one, which a reader of whole records takes for a file cut inside it.
+  bool LineEnded() const { return mFromMemory ? mMemoryLines.LineEnded() : mLineEnded; }
 
   // Number of lines handed out so far (1 after the first line).
   std::int64_t LineNumber() const { return mLineNumber; }
@@ -55,6 +58,7 @@ class LineReader {
   std::int64_t mLineNumber = 0;
   bool mEof = false;
   bool mError = false;
+  bool mLineEnded = true;
 };
 
 }  // namespace platform

@@ -36,6 +36,7 @@ class TextLines {
     const char* stop = newline != nullptr ? newline : mEnd;
     line = std::string_view(mAt, static_cast<std::size_t>(stop - mAt));
     mAt = newline != nullptr ? newline + 1 : mEnd;
+    mLineEnded = newline != nullptr;
     ++mLineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.size() <= mMaxLength) return LineStatus::kWhole;
@@ -43,6 +44,9 @@ class TextLines {
     return LineStatus::kCut;
   }
 
+  // Whether the line handed out last ended with a line end (false only for a last line
+  // that lacks one).
+  bool LineEnded() const { return mLineEnded; }
   // The text not yet handed out.
   std::string_view Rest() const { return {mAt, static_cast<std::size_t>(mEnd - mAt)}; }
   // Number of lines handed out so far (1 after the first line).
@@ -53,6 +57,7 @@ class TextLines {
   const char* mEnd = nullptr;
   std::size_t mMaxLength = 0;
   std::int64_t mLineNumber = 0;
+  bool mLineEnded = true;
 };
 
 }  // namespace platform

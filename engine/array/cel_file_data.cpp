@@ -442,9 +442,9 @@ bool CEL_FILE_DATA::ReadText(bool headerOnly) {
   if (!line.starts_with("[CEL]")) return Fail(kUnrecognised);
 
   header.version = kTextCelVersion;
-  if (!lines.FindSection("[HEADER]") || !lines.NonEmpty(line) ||
-      !ReadSide(line, "Cols=", header.cols))
-    return Fail(kWrongFormat);
+  if (!lines.FindSection("[HEADER]"))
+    return FailCut(platform::EndsBeforeText(fullPath, "[HEADER] section"));
+  if (!lines.NonEmpty(line) || !ReadSide(line, "Cols=", header.cols)) return Fail(kWrongFormat);
   header.headerText = line;
   if (!lines.NonEmpty(line) || !ReadSide(line, "Rows=", header.rows)) return Fail(kWrongFormat);
   // The header runs to its algorithm parameters, or up to the next section in files
@@ -468,8 +468,11 @@ bool CEL_FILE_DATA::ReadText(bool headerOnly) {
   header.chipType = CelChipType(header.headerText);
   if (headerOnly) return true;
 
-  if (!allocateCells() || !lines.FindSection("[INTENSITY]") || !lines.Skip() || !lines.Skip())
-    return Fail(kWrongFormat);
+  if (!lines.FindSection("[INTENSITY]"))
+    return FailCut(platform::EndsBeforeText(fullPath, "[INTENSITY] section"));
+  if (!lines.Skip() || !lines.Skip())
+    return FailCut(platform::EndsBeforeText(fullPath, "CellHeader line"));
+  if (!allocateCells()) return Fail(kWrongFormat);
   CelLineFields fields;
   while (lines.Raw(line)) {
     if (line.size() < 4) break;
@@ -481,7 +484,11 @@ bool CEL_FILE_DATA::ReadText(bool headerOnly) {
     storeCell(fields);
   }
 
-  if (!lines.FindSection("[MASKS]") || !lines.NonEmpty(line)) return Fail(kWrongFormat);
+  // Every whole file of this form lists its masked cells after its cells.
+  if (!lines.FindSection("[MASKS]"))
+    return FailCut(platform::EndsBeforeText(fullPath, "[MASKS] section"));
+  if (!lines.NonEmpty(line))
+    return FailCut(platform::EndsBeforeText(fullPath, "NumberCells line of [MASKS]"));
   header.maskedCount = ReadIntAfterEquals(line);
   if (!lines.Skip()) return true;
   // Mask lines of small coordinates are only three characters long, so the list ends

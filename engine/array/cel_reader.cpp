@@ -44,6 +44,7 @@ constexpr int kPumpEveryLines = 100;
 constexpr int kProgressEveryLines = 10000;
 // The bound of a text line, as platform::LineReader sets it by default.
 constexpr std::size_t kLineLength = platform::LineReader::kDefaultMaxLength;
+constexpr const char* kCellHeaderLine = "CellHeader line";
 
 // Where a cell goes in the planes and what it holds there: turned when the layout is
 // rotated, nothing for cells outside the layout. Each thread that reads cells keeps its
@@ -233,7 +234,8 @@ bool IsCellLine(std::string_view line) {
 // Whether the sections after the cells ([MASKS], [OUTLIERS], [MODIFIED]) hold the cell
 // lines each declares: a section's first "NumberCells=" line gives the count, and its
 // lines other than "CellHeader" are counted up to its first blank line. One that holds
-// fewer is a file cut short, said in red.
+// fewer, or a file that ends after a section's title with nothing whole after it but blank
+// lines, is a file cut short, said in red.
 bool ListedSectionsWhole(const char* path, std::string_view rest) {
   platform::TextLines lines(rest, kLineLength);
   std::string_view line;
@@ -241,6 +243,7 @@ bool ListedSectionsWhole(const char* path, std::string_view rest) {
   enum class State { kSeeking, kCounting, kDone } state = State::kDone;
   int declared = 0;
   int found = 0;
+  bool titleFollowed = false;  // a whole line other than a blank one came after the title
   const auto whole = [&] {
     if (state != State::kCounting || found >= declared) return true;
     ArrayMessage("    " + platform::CutFileText(path, static_cast<std::uint64_t>(declared),
@@ -255,7 +258,11 @@ bool ListedSectionsWhole(const char* path, std::string_view rest) {
       if (!whole()) return false;
       title = line;
       state = State::kSeeking;
+      titleFollowed = false;
     } else if (state == State::kSeeking) {
+      // A line without its line end, a count line too, may have lost characters.
+      if (!lines.LineEnded()) break;
+      titleFollowed = titleFollowed || !platform::Trim(line, platform::kSpacesAndTabs).empty();
       if (line.starts_with("NumberCells=")) {
         declared = std::max(ReadIntAfterEquals(line), 0);
         found = 0;
@@ -269,6 +276,12 @@ bool ListedSectionsWhole(const char* path, std::string_view rest) {
         ++found;
       }
     }
+  }
+  if (state == State::kSeeking && !titleFollowed) {
+    ArrayMessage(
+        "    " + platform::EndsBeforeText(path, "NumberCells line of " + std::string(title)), 0,
+        kLogRed);
+    return false;
   }
   return whole();
 }
@@ -334,8 +347,7 @@ bool CHIP_DATA::ReadTextCel(const char* path) {
   int announcedCells = 0;
   for (;;) {
     if (lines.Next(line) == platform::LineStatus::kEnd) {
-      ArrayMessage(MessageBuffer("    Reading %s failed: no \"CellHeader\" line", path), 0,
-                   kLogRed);
+      ArrayMessage("    " + platform::EndsBeforeText(path, kCellHeaderLine), 0, kLogRed);
       return false;
     }
     if (line.find("CellHeader") != std::string_view::npos) break;

@@ -3,6 +3,8 @@
 // gives its cell row by row on the fixed grid.
 #include "engine/chip/pgf_reader.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,8 +25,9 @@ namespace {
 constexpr const char* kAllocationFailed = "    Allocation failed in ReadPgfFile()";
 constexpr int kHeaderLinesBeforeCount = 100;
 
-// The probe-set count from the header; false with a red line when it is missing.
-bool ReadHeader(platform::LineReader& reader, int& count) {
+// The probe-set count from the header; false with a red line when it is missing, or when
+// the file ends inside the line that gives it.
+bool ReadHeader(platform::LineReader& reader, const std::string& path, int& count) {
   count = -1;
   std::string_view line;
   for (;;) {
@@ -32,13 +35,27 @@ bool ReadHeader(platform::LineReader& reader, int& count) {
     const bool ended =
         status == platform::LineStatus::kEnd || status == platform::LineStatus::kError;
     if (!ended && !line.starts_with("#%")) continue;
-    if (!ended && Contains(line, "#%probeset_count=")) count = ReadIntAfterEquals(line);
+    if (!ended && Contains(line, "#%probeset_count=")) {
+      if (!reader.LineEnded()) {
+        LogMessage("    Error: " + platform::HeaderLacksText(path, "probeset_count"), 0, kLogRed);
+        return false;
+      }
+      count = ReadIntAfterEquals(line);
+    }
     if (count < 0 && (ended || reader.LineNumber() > kHeaderLinesBeforeCount)) {
       LogMessage("    Cannot find 'probeset_count' in the pgf file header", 0, kLogRed);
       return false;
     }
     if (ended || Contains(line, "header2=")) return true;
   }
+}
+
+bool RefuseCut(const std::string& path, int declared, int whole) {
+  LogMessage("    Error: " + platform::CutFileText(
+                                 path, static_cast<std::uint64_t>(std::max(declared, whole + 1)),
+                                 "probe sets", static_cast<std::uint64_t>(whole)),
+             0, kLogRed);
+  return false;
 }
 
 // The probe sets after the header: those of kind "main" become units; every probe set
@@ -56,6 +73,11 @@ bool ReadProbeSets(platform::LineReader& reader, const std::string& path, int de
   for (;;) {
     const platform::LineStatus status = reader.Next(line);
     if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError) break;
+    if (!reader.LineEnded()) {
+      // Every line of a whole file ends with its line end: the file was cut inside this
+      // one, and the probe set an atom or probe line belongs to is not whole.
+      return RefuseCut(path, declared, std::max(listed - (line.starts_with('\t') ? 1 : 0), 0));
+    }
     const auto lineNumber = static_cast<int>(reader.LineNumber());
     if (lineNumber % 1000 == 0) {
       Progress().Pump();
@@ -100,13 +122,7 @@ bool ReadProbeSets(platform::LineReader& reader, const std::string& path, int de
   }
   closeUnit();
   // A file that ends before the probe sets it declares was cut short.
-  if (listed < declared) {
-    LogMessage(
-        "    Error: " + platform::CutFileText(path, static_cast<std::uint64_t>(declared),
-                                              "probe sets", static_cast<std::uint64_t>(listed)),
-        0, kLogRed);
-    return false;
-  }
+  if (listed < declared) return RefuseCut(path, declared, listed);
   Layout.unitCount = unit + 1;
   Layout.units.resize(static_cast<std::size_t>(Layout.unitCount));
   LogMessage(MessageBuffer("    Read %d lines and %d probe sets",
@@ -131,7 +147,7 @@ bool ReadPgfFile(const std::string& pgfPath) {
   Layout.dimension = kPgfDimension;
 
   int count = 0;
-  if (!ReadHeader(reader, count)) return false;
+  if (!ReadHeader(reader, pgfPath, count)) return false;
   if (!AllocateCellTable(kPgfDimension, kAllocationFailed) ||
       !AllocateUnitTable(count, kAllocationFailed))
     return false;

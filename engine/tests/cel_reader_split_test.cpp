@@ -49,11 +49,13 @@ std::size_t PlaneIndex(int x, int y, int side, bool rotated) {
 }
 
 // Whether each section after the cells holds as many lines as its "NumberCells=" line
-// declares, counted up to its blank line ("CellHeader" lines aside).
+// declares, counted up to its blank line ("CellHeader" lines aside), and the file does not
+// end after a section's title with nothing whole after it but blank lines.
 bool ListedSectionsHoldTheirCounts(platform::LineReader& lines) {
   std::string_view line;
   bool counting = false;
   bool seeking = true;  // the first line read is the section's title
+  bool titleFollowed = false;
   int declared = 0;
   int found = 0;
   while (lines.Next(line) != platform::LineStatus::kEnd) {
@@ -62,7 +64,13 @@ bool ListedSectionsHoldTheirCounts(platform::LineReader& lines) {
       if (counting && found < declared) return false;
       counting = false;
       seeking = true;
-    } else if (seeking && line.starts_with("NumberCells=")) {
+      titleFollowed = false;
+    } else if (seeking && !lines.LineEnded()) {
+      return titleFollowed;
+    } else if (seeking && line.find_first_not_of(" \t") != std::string_view::npos) {
+      titleFollowed = true;
+    }
+    if (seeking && line.starts_with("NumberCells=")) {
       declared = std::max(0, std::atoi(std::string(line.substr(12)).c_str()));
       found = 0;
       counting = true;
@@ -74,6 +82,7 @@ bool ListedSectionsHoldTheirCounts(platform::LineReader& lines) {
       ++found;
     }
   }
+  if (seeking) return titleFollowed;
   return !counting || found >= declared;
 }
 

@@ -212,7 +212,7 @@ TEST_F(CelReaderTest, ATextFileWithoutCellHeaderFails) {
   UseSide(10);
   const std::string path = WriteText("short.CEL", "[CEL]\nVersion=3\n\n[HEADER]\nCols=10\n");
   EXPECT_FALSE(mData.ReadTextCel(path.c_str()));
-  EXPECT_TRUE(mLog.ContainsRed("    Reading " + path + " failed: no \"CellHeader\" line"));
+  EXPECT_TRUE(mLog.ContainsRed("    " + platform::EndsBeforeText(path, "CellHeader line")));
 }
 
 // A text file cut anywhere before the line end of its intensity section's last cell is

@@ -1,6 +1,6 @@
 // Test support for the readers of files that declare their own count of sections, cells,
-// units or records: a whole file of the reader's form cut at places between its items
-// must be refused, in red, in the words every reader uses for a cut file, with nothing
+// units or records: a whole file of the reader's form cut at places between or inside its
+// items must be refused, in red, in the words every reader uses for a cut file, with nothing
 // written beside it.
 #pragma once
 
@@ -30,6 +30,10 @@ struct CutFileCase {
   std::function<bool(const std::string& path)> read;
 };
 
+// The red line of a cut: CutFileText's of the counts, or words of the case's own (the part
+// of the file it ends before).
+using CutWords = std::function<std::string(const FileCut& cut)>;
+
 inline std::vector<std::uint8_t> FileBytesOf(const std::string& path) {
   const std::optional<platform::ByteBuffer> bytes = platform::ReadWholeFile(path);
   return bytes ? std::vector<std::uint8_t>(bytes->begin(), bytes->end())
@@ -55,7 +59,12 @@ FolderState(const std::filesystem::path& folder) {
 
 // The whole file reads; each cut of it is refused with the red line naming the file, the
 // count declared and the count found, and the folder around it is left as it was.
-inline void ExpectCutsRefused(const CutFileCase& c, const std::filesystem::path& folder) {
+inline void ExpectCutsRefused(const CutFileCase& c, const std::filesystem::path& folder,
+                              CutWords words = nullptr) {
+  if (!words)
+    words = [&c](const FileCut& cut) {
+      return platform::CutFileText(c.path, c.declared, c.items, cut.found);
+    };
   SCOPED_TRACE(c.reader);
   const std::vector<std::uint8_t> whole = FileBytesOf(c.path);
   ASSERT_FALSE(whole.empty());
@@ -74,9 +83,8 @@ inline void ExpectCutsRefused(const CutFileCase& c, const std::filesystem::path&
     const auto before = FolderState(folder);
     CapturedLog log;
     EXPECT_FALSE(c.read(c.path));
-    EXPECT_TRUE(log.ContainsRed(platform::CutFileText(c.path, c.declared, c.items, cut.found)))
-        << "expected: " << platform::CutFileText(c.path, c.declared, c.items, cut.found)
-        << "\nfirst red line: " << [&log] {
+    EXPECT_TRUE(log.ContainsRed(words(cut)))
+        << "expected: " << words(cut) << "\nfirst red line: " << [&log] {
              for (const CapturedLine& line : log.Lines())
                if (line.colour == kLogRed) return line.text;
              return std::string("none");

@@ -1,17 +1,21 @@
 // Every engine reader of a file that declares its own count (cell files in their three
-// forms with their listed cells, scanner images, probe sensitivity index files) refuses
-// the generator's file cut between its items, in the words every reader uses for a cut
-// file, and writes nothing.
+// forms with their listed cells and sections, scanner images, probe sensitivity index
+// files, probe group files) refuses the generator's file cut between or inside its items,
+// in the words every reader uses for a cut file, and writes nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/array/cel_file_data.hpp"
 #include "engine/array/chip_data.hpp"
 #include "engine/array/dat_reader.hpp"
+#include "engine/chip/pgf_reader.hpp"
 #include "engine/tests/cut_file_oracle.hpp"
 #include "engine/tests/model_test_support.hpp"
 #include "tools/synth/array_model.hpp"
@@ -26,6 +30,9 @@ bool IsSection(std::string_view line) {
 bool IsBlankLine(std::string_view line) {
   return line.find_first_not_of(" \t\r") == std::string_view::npos;
 }
+
+// A case whose cuts are refused in words of its own, or CutFileText's when none.
+using WordedCase = std::pair<CutFileCase, CutWords>;
 
 }  // namespace
 
@@ -83,6 +90,43 @@ class CutFileReadersTest : public ModelTest {
                        CutsBetweenItems(start, ends), ReadText});
     }
     return cases;
+  }
+
+  // The sectioned text form cut before a section or line it needs, each cut naming the part
+  // it ends before (keyed by the cut's length): the cells' CellHeader line and the count of
+  // each later section for the text reader; the [HEADER], [INTENSITY] and [MASKS] sections
+  // for the parser a text file meets through the binary reader.
+  std::vector<WordedCase> TextCelSectionCases(const synth::ArrayTruth& array) {
+    const std::string path = WriteCel(array, synth::CelForm::kText, "sections.CEL");
+    const std::string text = FileTextOf(path);
+    const std::size_t intensity = text.find("[INTENSITY]");
+    const std::size_t masks = text.find("[MASKS]");
+    std::map<std::size_t, std::string> textParts;
+    for (const std::size_t at : {AfterLine(text, "[CEL]"), AfterLine(text, "[HEADER]"),
+                                 AfterLine(text, "[INTENSITY]"), AfterLine(text, "NumberCells=")})
+      textParts[at] = "CellHeader line";
+    for (const std::string section : {"[MASKS]", "[OUTLIERS]", "[MODIFIED]"}) {
+      const std::size_t title = AfterLine(text, section);
+      textParts[title] = "NumberCells line of " + section;
+      textParts[AfterLine(text, "NumberCells=", title) - 1] = "NumberCells line of " + section;
+    }
+    const std::map<std::size_t, std::string> parserParts = {
+        {text.find("[HEADER]"), "[HEADER] section"},
+        {intensity, "[INTENSITY] section"},
+        {AfterLine(text, "[INTENSITY]"), "CellHeader line"},
+        {masks, "[MASKS] section"},
+        {AfterLine(text, "[MASKS]"), "NumberCells line of [MASKS]"}};
+    const auto sectionCase = [&path](const std::string& reader,
+                                     const std::map<std::size_t, std::string>& parts,
+                                     const std::function<bool(const std::string&)>& read) {
+      WordedCase c{{reader, path, "", 0, {}, read}, [path, parts](const FileCut& cut) {
+                     return platform::EndsBeforeText(path, parts.at(cut.length));
+                   }};
+      for (const auto& part : parts) c.first.cuts.push_back({part.first, 0});
+      return c;
+    };
+    return {sectionCase("text sections", textParts, ReadText),
+            sectionCase("text sections through the parser", parserParts, ReadBinary)};
   }
 
   // The older text form: one line per cell of COLS x ROWS after three header lines.
@@ -146,6 +190,36 @@ class CutFileReadersTest : public ModelTest {
             }};
   }
 
+  // The probe group file: its probe-set lines, each with its atom and probe lines, cut
+  // between them or inside a line (a line without its line end leaves its probe set not
+  // whole); and inside the header's count line.
+  std::vector<WordedCase> PgfCases() {
+    const synth::ChipTruth chip = MakeChip(synth::ChipKind::kPmOnly, 48, 12);
+    const std::string path = Write(chip, synth::ChipForm::kPgf);
+    const std::string text = FileTextOf(path);
+    const auto isProbeSet = [](std::string_view line) {
+      return !line.empty() && line.front() != '#' && line.front() != '\t';
+    };
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
+      if (isProbeSet(std::string_view(text).substr(at, 1))) starts.push_back(at);
+    std::vector<std::size_t> ends(starts.begin() + 1, starts.end());
+    ends.push_back(text.size());
+    std::vector<FileCut> cuts = CutsBetweenItems(starts.front(), ends);
+    for (const FileCut& inside : CutsInsideItems(ends)) cuts.push_back(inside);
+    const auto read = [](const std::string& file) {
+      PmOnly = 1;
+      Layout.cachePath = file + ".bin";
+      return ReadPgfFile(file);
+    };
+    const std::size_t countEnd = AfterLine(text, "#%probeset_count=") - 1;
+    const std::size_t digits = countEnd - text.rfind('=', countEnd) - 1;
+    return {{{"probe group file", path, "probe sets", starts.size(), cuts, read}, nullptr},
+            {{"probe group header", path, "", 0,
+              std::vector<FileCut>{{countEnd - digits, 0}, {countEnd - 1, 0}, {countEnd, 0}}, read},
+             [path](const FileCut&) { return platform::HeaderLacksText(path, "probeset_count"); }}};
+  }
+
   // The probe sensitivity index file: inside its header, counted in the header's bytes,
   // and among its tables after it, cut at each table's end and inside the last, counted in
   // the file's bytes.
@@ -182,4 +256,8 @@ TEST_F(CutFileReadersTest, EveryReaderRefusesItsFileCutBetweenItems) {
   cases.push_back(DatCase(array));
   for (CutFileCase& psi : PsiCases()) cases.push_back(std::move(psi));
   for (const CutFileCase& c : cases) ExpectCutsRefused(c, mFolder.Path());
+  for (const auto& [c, words] : TextCelSectionCases(array))
+    ExpectCutsRefused(c, mFolder.Path(), words);
+  // Last, as it replaces the group's layout.
+  for (const auto& [c, words] : PgfCases()) ExpectCutsRefused(c, mFolder.Path(), words);
 }

@@ -211,9 +211,12 @@ bool WriteTreeFile(const char* path) {
 
 namespace {
 
-bool RefuseCutTree(const std::string& path, int geneNodes, int found) {
-  LogMessage("    " + platform::CutFileText(path, static_cast<std::uint64_t>(geneNodes),
-                                            "gene nodes", static_cast<std::uint64_t>(found)),
+constexpr const char* kSampleNodes = "sample nodes";
+
+bool RefuseCutTree(const std::string& path, int nodes, int found,
+                   const char* items = "gene nodes") {
+  LogMessage("    " + platform::CutFileText(path, static_cast<std::uint64_t>(nodes), items,
+                                            static_cast<std::uint64_t>(found)),
              0, kLogRed);
   return false;
 }
@@ -234,8 +237,9 @@ bool TreeFileHoldsItsGeneNodes(const std::string& path) {
   int found = 0;
   for (;;) {
     const platform::LineStatus status = reader.Next(line);
+    // A node line without its line end is the last of a file cut inside it.
     if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError ||
-        line.empty() || ++found == geneNodes)
+        line.empty() || !reader.LineEnded() || ++found == geneNodes)
       break;
   }
   return found == geneNodes || RefuseCutTree(path, geneNodes, found);
@@ -264,6 +268,13 @@ bool ReadTreeFileInto(const std::string& path, CLUSTER& genes, CLUSTER* samples,
     const platform::LineStatus status = reader.Next(line);
     if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError) break;
     if (line.empty()) break;
+    // Every line of a whole file ends with its line end: the file was cut inside this one,
+    // so the node of the tree still being read is not whole.
+    if (!reader.LineEnded()) {
+      if (!geneLines.Complete()) return RefuseCutTree(path, genes.NodeCount(), geneLines.Count());
+      if (sampleLines && !sampleLines->Complete())
+        return RefuseCutTree(path, samples->NodeCount(), sampleLines->Count(), kSampleNodes);
+    }
     if (status == platform::LineStatus::kCut) return badLine("the line is too long");
     const std::int64_t number = reader.LineNumber();
     if (number == 1) {
@@ -303,7 +314,8 @@ bool ReadTreeFileInto(const std::string& path, CLUSTER& genes, CLUSTER* samples,
   if (!geneLines.Complete()) return RefuseCutTree(path, genes.NodeCount(), geneLines.Count());
   if (!CheckLinks(genes, "gene")) return false;
   if (sampleLines && sampleLines->Count() > 0) {
-    if (!sampleLines->Complete()) return badLine("the file ends before every sample node is given");
+    if (!sampleLines->Complete())
+      return RefuseCutTree(path, samples->NodeCount(), sampleLines->Count(), kSampleNodes);
     if (!CheckLinks(*samples, "sample")) return false;
   }
 

@@ -66,9 +66,9 @@ TreeFileNames GroupTreeFileNames();
 [[nodiscard]] bool ReadTreeFileInto(const std::string& path, CLUSTER& genes, CLUSTER* samples,
                                     const TreeFileNames& names, bool* samplesRead);
 // Whether the tree file holds the gene nodes its first line declares (twice its gene
-// count less one, up to its first empty line): a file cut before them is refused in red,
-// as the reader refuses it, before its leaves are taken for the gene list. True for a
-// file whose first line declares no count, which the reader refuses for what it is.
+// count less one, up to its first empty line, each line with its line end): a file cut before them
+// is refused in red, as the reader refuses it, before its leaves are taken for the gene list. True
+// for a file whose first line declares no count, which the reader refuses for what it is.
 [[nodiscard]] bool TreeFileHoldsItsGeneNodes(const std::string& path);
 // Reads GENE_LIST_FILE into the trees RunHierarchicalClustering has just made; with
 // CLUSTER_SAMPLE on and no sample lines in the file, the setting is switched off and

@@ -1,7 +1,7 @@
 // Every reader of genes/ whose file declares its own count (the comparison list's option
-// and criterion lines, the pathway's nodes and arrows, the tree file's gene nodes)
-// refuses the program's own file cut between its items, in the words every reader uses
-// for a cut file, and writes nothing.
+// and criterion lines, the pathway's nodes and arrows, the tree file's gene and sample
+// nodes) refuses the program's own file cut between or inside its items, in the words every
+// reader uses for a cut file, and writes nothing.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -107,8 +107,10 @@ class CutFileReadersTest : public CompareFixture {
   }
 
   // The trees of a clustered group with planted clusters, as Save Tree writes them; read
-  // again as the clustering reads a tree file named as its gene list.
-  CutFileCase TreeCase() {
+  // again as the clustering reads a tree file named as its gene list. Gene nodes and then
+  // sample nodes, each tree cut between its nodes or inside a node's line (a line without
+  // its line end is no whole node); a file of gene nodes alone has no sample tree.
+  std::vector<CutFileCase> TreeCases() {
     const synth::PlantedClusterTruth truth = synth::MakePlantedClusters(
         {.clusters = 3, .genesPerCluster = 6, .samples = 7, .missingPercent = 0});
     InstallClusteringGroup(truth, mFolder);
@@ -118,18 +120,26 @@ class CutFileReadersTest : public CompareFixture {
     const std::string text = FileTextOf(path);
     const std::size_t nodes = AfterLine(text, "Name\tNumber");
     const int geneNodes = 2 * truth.GeneCount() - 1;
-    std::vector<std::size_t> ends =
+    const std::vector<std::size_t> ends =
         LineEnds(text, nodes, AnyLine, [](std::string_view) { return false; });
-    ends.resize(static_cast<std::size_t>(geneNodes));
-    return {"tree file",
-            path,
-            "gene nodes",
-            static_cast<std::uint64_t>(geneNodes),
-            CutsBetweenItems(nodes, ends),
-            [](const std::string& file) {
-              TheGroup().Settings().GENE_LIST_FILE = file;
-              return RunHierarchicalClustering(true);
-            }};
+    const auto split = ends.begin() + geneNodes;
+    const std::vector<std::size_t> geneEnds(ends.begin(), split);
+    const std::vector<std::size_t> sampleEnds(split, ends.end());
+    EXPECT_EQ(sampleEnds.size(), 2u * 7 - 1);
+    const auto read = [](const std::string& file) {
+      TheGroup().Settings().GENE_LIST_FILE = file;
+      return RunHierarchicalClustering(true);
+    };
+    const auto betweenAndInside = [](std::size_t first, const std::vector<std::size_t>& items) {
+      std::vector<FileCut> cuts = CutsBetweenItems(first, items);
+      for (const FileCut& inside : CutsInsideItems(items)) cuts.push_back(inside);
+      return cuts;
+    };
+    std::vector<FileCut> sampleCuts = betweenAndInside(geneEnds.back(), sampleEnds);
+    sampleCuts.erase(sampleCuts.begin());
+    return {{"tree file genes", path, "gene nodes", static_cast<std::uint64_t>(geneNodes),
+             betweenAndInside(nodes, geneEnds), read},
+            {"tree file samples", path, "sample nodes", sampleEnds.size(), sampleCuts, read}};
   }
 };
 
@@ -138,7 +148,7 @@ TEST_F(CutFileReadersTest, EveryReaderRefusesItsFileCutBetweenItems) {
   // clustering's group replaces the comparison's, so the tree file comes last.
   const std::vector<std::function<std::vector<CutFileCase>()>> readers = {
       [this] { return CompareCases(); }, [this] { return PathwayCases(); },
-      [this] { return std::vector<CutFileCase>{TreeCase()}; }};
+      [this] { return TreeCases(); }};
   for (const auto& casesOf : readers)
     for (const CutFileCase& c : casesOf()) ExpectCutsRefused(c, mFolder.Path());
 }

@@ -30,6 +30,20 @@ inline std::vector<FileCut> CutsBetweenItems(std::size_t firstItem,
   return cuts;
 }
 
+// Cuts that take only the line end of `picks` of the line items ending at itemEnds, spread
+// evenly from the first to the last: each leaves the item it cuts not whole.
+inline std::vector<FileCut> CutsInsideItems(const std::vector<std::size_t>& itemEnds,
+                                            int picks = 3) {
+  std::vector<FileCut> cuts;
+  if (itemEnds.empty()) return cuts;
+  const std::size_t last = itemEnds.size() - 1;
+  for (int p = 0; p < picks; ++p) {
+    const std::size_t k = last * static_cast<std::size_t>(p) / static_cast<std::size_t>(picks - 1);
+    if (cuts.empty() || cuts.back().found != k) cuts.push_back({itemEnds[k] - 1, k});
+  }
+  return cuts;
+}
+
 // The ends of the lines of text from offset `from` on that satisfy `counted`, up to the
 // first line for which `ends` is true; each end is just after its line end.
 inline std::vector<std::size_t> LineEnds(std::string_view text, std::size_t from,

@@ -19,11 +19,12 @@ using platform::testing::TempFolder;
 struct Line {
   LineStatus status;
   std::string text;
+  bool ended = true;  // false for a last line that lacks its line end
   bool operator==(const Line&) const = default;
 };
 
 void PrintTo(const Line& line, std::ostream* out) {
-  *out << static_cast<int>(line.status) << ":\"" << line.text << "\"";
+  *out << static_cast<int>(line.status) << ":\"" << line.text << "\"" << (line.ended ? "" : "...");
 }
 
 Line Whole(std::string text) {
@@ -32,6 +33,11 @@ Line Whole(std::string text) {
 Line Cut(std::string text) {
   return {LineStatus::kCut, std::move(text)};
 }
+// The same line as the last of a file that lacks its line end.
+Line Unended(Line line) {
+  line.ended = false;
+  return line;
+}
 
 // Every line up to the end (or an error), which is left out of the list.
 std::vector<Line> ReadAll(LineReader& reader) {
@@ -39,7 +45,7 @@ std::vector<Line> ReadAll(LineReader& reader) {
   std::string_view text;
   for (LineStatus status;
        (status = reader.Next(text)) == LineStatus::kWhole || status == LineStatus::kCut;) {
-    lines.push_back({status, std::string(text)});
+    lines.push_back({status, std::string(text), reader.LineEnded()});
   }
   return lines;
 }
@@ -73,14 +79,15 @@ TEST(LineReader, EmptyLinesAndTheLastLineWithoutEnding) {
   EXPECT_TRUE(ReadBoth("", 1000).empty());
   EXPECT_EQ(ReadBoth("\n", 1000), std::vector<Line>{Whole("")});
   EXPECT_EQ(ReadBoth("\r\n\n", 1000), (std::vector<Line>{Whole(""), Whole("")}));
-  EXPECT_EQ(ReadBoth("one\ntwo", 1000), (std::vector<Line>{Whole("one"), Whole("two")}));
-  EXPECT_EQ(ReadBoth("one\ntwo\r", 1000), (std::vector<Line>{Whole("one"), Whole("two")}));
+  EXPECT_EQ(ReadBoth("one\ntwo", 1000), (std::vector<Line>{Whole("one"), Unended(Whole("two"))}));
+  EXPECT_EQ(ReadBoth("one\ntwo\r", 1000), (std::vector<Line>{Whole("one"), Unended(Whole("two"))}));
+  EXPECT_EQ(ReadBoth("one\r\ntwo\r\n", 1000), (std::vector<Line>{Whole("one"), Whole("two")}));
 }
 
 TEST(LineReader, LongLinesAreCutAndTheirRestSkipped) {
   EXPECT_EQ(ReadBoth("abcdefgh\nxy\nabcde\nabcde\r\nabcdef\r\nabcdefg", 5),
             (std::vector<Line>{Cut("abcde"), Whole("xy"), Whole("abcde"), Whole("abcde"),
-                               Cut("abcde"), Cut("abcde")}));
+                               Cut("abcde"), Unended(Cut("abcde"))}));
   EXPECT_EQ(ReadBoth("abc\n", 0), (std::vector<Line>{Cut("")}));
 }
 
@@ -187,7 +194,7 @@ TEST(LineReader, LinesStraddlingRefillsMatchAPlainSplit) {
   // A line ending exactly at a fill boundary, then an unterminated last line.
   add(kChunk - content.size() % kChunk - 1, false);
   content += "tail";
-  expected.push_back(Whole("tail"));
+  expected.push_back(Unended(Whole("tail")));
 
   const std::vector<Line> lines = ReadBoth(content, kMaxLength);
   ASSERT_EQ(lines.size(), expected.size());
