@@ -59,6 +59,8 @@ class PedigreeLinkageTest : public ShellTest {
     chromosome.Clear();
     genome_info.Clear();
     ShellTest::TearDown();
+    // A MERLIN run leaves the display range of its scores behind.
+    chromosome = CHROMOSOME{};
     Layout = CDF_LAYOUT{};
   }
   static void PressOk(QDialog& dialog) {
