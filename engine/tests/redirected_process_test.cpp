@@ -125,12 +125,17 @@ TEST_F(RunnerTest, AStopEndsEveryChildWithinTheGraceAndKeepsTheOldCopy) {
     bool killed;            // it ignores the request, so only the kill after the grace ends it
     const char* lastWords;  // what it says when asked to end
   };
+  // Each would go on far past the grace (a stop that is not honoured fails, not hangs).
   const Child children[] = {
-      {"tidies up", "trap 'echo tidied; exit 3' TERM\necho started\nwhile :; do sleep 0.05; done\n",
+      {"tidies up",
+       "trap 'echo tidied; exit 3' TERM\necho started\nfor i in $(seq 300); do sleep 0.05; done\n",
        false, "tidied\n"},
-      {"ignores the request", "trap '' TERM\necho started\nwhile :; do sleep 0.05; done\n", true,
-       ""},
-      {"never stops talking", "trap '' TERM\nwhile :; do echo started; done\n", true, ""},
+      {"ignores the request",
+       "trap '' TERM\necho started\nfor i in $(seq 300); do sleep 0.05; done\n", true, ""},
+      {"keeps talking",
+       "trap '' TERM\nend=$(($(date +%s) + 15))\n"
+       "while [ $(date +%s) -lt $end ]; do echo started; done\n",
+       true, ""},
   };
   for (const Child& child : children) {
     SCOPED_TRACE(child.name);

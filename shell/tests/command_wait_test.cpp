@@ -40,6 +40,8 @@ namespace fs = std::filesystem;
 // How long past the grace a stopped program may take to be gone.
 constexpr int kStopSlackMs = 4000;
 constexpr int kWaitPollMs = 20;
+// A chosen item closes its menu before its command runs, so a short look tells.
+constexpr int kMenuCloseWaitMs = 100;
 
 enum class Waiter { kPedstats, kMerlin, kR };
 
@@ -105,7 +107,7 @@ class CommandWaitTest : public PedigreeLinkageTest {
   std::vector<int> ChooseEach(CMainFrame& frame) {
     std::vector<int> ran;
     for (const int id : kCommandsDuringTheWait)
-      if (ChooseMenuItem(frame, frame.Action(id))) ran.push_back(id);
+      if (ChooseMenuItem(frame, frame.Action(id), kMenuCloseWaitMs)) ran.push_back(id);
     if (frame.close()) ran.push_back(ids::kAppExit);
     return ran;
   }
