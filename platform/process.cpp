@@ -460,6 +460,11 @@ bool ChildProcess::Interrupt() {
   return ::kill(-mPid, SIGINT) == 0 || ::kill(mPid, SIGINT) == 0;
 }
 
+bool ChildProcess::AskToEnd() {
+  if (!Started() || HasEnded()) return true;
+  return ::kill(-mPid, SIGTERM) == 0 || ::kill(mPid, SIGTERM) == 0;
+}
+
 bool ChildProcess::Terminate() {
   if (!Started() || HasEnded()) return true;
   if (::kill(-mPid, SIGKILL) != 0 && ::kill(mPid, SIGKILL) != 0) return false;

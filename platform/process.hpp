@@ -94,6 +94,10 @@ class ChildProcess {
   // Ends the child and everything in its process group at once, and reaps it; false
   // with errno set when the signal cannot be sent.
   [[nodiscard]] bool Terminate();
+  // Asks the child and everything in its process group to end (SIGTERM), so that it can
+  // tidy up; HasEnded tells when it has. False with errno set when the signal cannot be
+  // sent (a child that has ended counts as asked).
+  [[nodiscard]] bool AskToEnd();
   // Sends SIGINT to the child and everything in its process group, as Ctrl+C at a terminal
   // would; false with errno set when the signal cannot be sent (a child that has ended
   // counts as sent).

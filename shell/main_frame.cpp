@@ -16,6 +16,7 @@
 #include "engine/group/sample_info.hpp"
 #include "engine/model/close_group.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/running_scope.hpp"
 #include "engine/services/stat_connector.hpp"
 #include "genes/cluster/cluster_engine.hpp"
 #include "genes/info/gene_info.hpp"
@@ -23,7 +24,6 @@
 #include "genome/info/snp_info.hpp"
 #include "shell/commands/command_families.hpp"
 #include "shell/commands/main_menu.hpp"
-#include "shell/commands/run_analysis_command.hpp"
 #include "shell/services/text_conversion.hpp"
 #include "shell/views/frame/analysis_doc.hpp"
 #include "shell/views/frame/analysis_view.hpp"
@@ -227,6 +227,7 @@ void CMainFrame::OpenOptionsAtPage(int page) {
 CommandContext CMainFrame::GatherCommandContext() const {
   CommandContext context;
   context.analysisRunning = AnalysisRunning != 0;
+  context.jobOnItsWay = JobOnItsWay();
   context.currentViewIndex = mCurrentViewIndex;
   context.logHasSelection = mAnalysisView->textCursor().hasSelection();
   context.chipLoaded = Layout.unitCount > 0;
@@ -305,7 +306,7 @@ QString CMainFrame::StatusPaneText(int pane) const {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   // Closing would close the group under the running job; the user stops it first.
-  if (AnalysisRunning != 0 || AnalysisJobActive()) {
+  if (JobOnItsWay()) {
     SetStatusText(0, kCloseRefusedMessage);
     event->ignore();
     return;

@@ -1,7 +1,8 @@
 // The console program runner: peek, read, show; when the pipe is empty, look whether the
 // child has ended, pump, honour a cancel, then wait for output at most one poll interval.
 // The peek comes before the end test, so output still in the pipe when the child ends is
-// shown before the run stops.
+// shown before the run stops. A cancel asks the child to end and kills it after a grace,
+// reading its last output meanwhile; a chatty child is stopped as a quiet one is.
 #include "engine/services/redirected_process.hpp"
 #include "platform/system_error.hpp"
 
@@ -34,7 +35,27 @@ CRedirectedProcess::~CRedirectedProcess() = default;
 void CRedirectedProcess::FinishCopy() {
   if (!mCopying) return;
   mCopying = false;
+  // A stopped program's output is cut short; the file it replaces stays.
+  if (mCancelled != 0) return;
   if (!mCopy.Commit()) mCopyError = mCopy.Error();
+}
+
+bool CRedirectedProcess::StopStep(platform::ChildProcess& child) {
+  if (!mStopping && (mCancelled != 0 || (mStopRequested && mStopRequested()))) {
+    mCancelled = 1;
+    mStopping = true;
+    mKillAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopGraceMs);
+    if (!child.AskToEnd()) {
+      ReportError("Error terminating process.", errno);
+      return true;
+    }
+  }
+  if (!mStopping || std::chrono::steady_clock::now() < mKillAt) return false;
+  if (child.Terminate())
+    AppendOutput(kCancelledText);
+  else
+    ReportError("Error terminating process.", errno);
+  return true;
 }
 
 void CRedirectedProcess::Run() {
@@ -79,18 +100,16 @@ void CRedirectedProcess::Run() {
       if (pause != std::string_view::npos) text = text.substr(0, pause);
       if (!text.empty()) AppendOutput(text);
       PumpPending();
+      if (StopStep(child)) break;
       continue;
     }
     // Output written just before the end may arrive between the peek and the end test.
-    if (child.HasEnded() && child.PeekOutput() != platform::OutputState::kData) break;
-    PumpPending();
-    if (mCancelled != 0) {
-      if (child.Terminate())
-        AppendOutput(kCancelledText);
-      else
-        ReportError("Error terminating process.", errno);
+    if (child.HasEnded() && child.PeekOutput() != platform::OutputState::kData) {
+      if (mStopping) AppendOutput(kCancelledText);
       break;
     }
+    PumpPending();
+    if (StopStep(child)) break;
     child.WaitForOutput(mPollMs);
   }
   // A child left running after a failed read could fill its pipe and hang for ever.

@@ -1,9 +1,12 @@
 // Runs one console program as a child process and shows its standard output and standard
 // error, as they come, at the end of an output window, optionally copying the same text
 // into a file. The calling thread stays inside Run until the child ends, pumping window
-// events at least every poll interval, so the interface stays alive (and may Cancel).
+// events at least every poll interval, so the interface stays alive (and may Cancel, or ask
+// the job to stop).
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +23,12 @@ inline constexpr const char* kCancelledText =
 // At most this many bytes of output are taken per read.
 inline constexpr std::size_t kRedirectReadBytes = 8191;
 inline constexpr int kRedirectPollMs = 100;
+// A child asked to end (SIGTERM) has this long to tidy up before it is killed.
+inline constexpr int kStopGraceMs = 2000;
+
+namespace platform {
+class ChildProcess;
+}
 
 class CRedirectedProcess {
  public:
@@ -39,8 +48,15 @@ class CRedirectedProcess {
 
   // Runs the child to its end. Every outcome, errors included, goes to the window.
   virtual void Run();
-  // The child is ended at the next idle poll of Run.
+  // The child is asked to end at the next poll of Run, and killed when it has not within
+  // kStopGraceMs; the copy is then not put in place.
   virtual void Cancel() { mCancelled = 1; }
+  // Run asks at every poll whether the user wants the job stopped, and then cancels.
+  void WatchStopRequest(std::function<bool()> stopRequested) {
+    mStopRequested = std::move(stopRequested);
+  }
+  // Whether the run ended the child on a cancel or a stop.
+  bool Cancelled() const { return mCancelled != 0; }
   // The system's error number of a copy that could not be written whole; 0 when it was
   // (or none was asked for).
   int CopyError() const { return mCopyError; }
@@ -50,6 +66,9 @@ class CRedirectedProcess {
   void ReportError(std::string_view what, int error);
   void AppendOutput(std::string_view text);
   void PumpPending();
+  // Asks a child that is to stop to end, and kills it once its grace is over; true when
+  // the run is to leave its loop.
+  bool StopStep(platform::ChildProcess& child);
 
   // Puts the copy in place, or keeps why it cannot be.
   void FinishCopy();
@@ -58,6 +77,9 @@ class CRedirectedProcess {
   int mCopyError = 0;
   platform::FileReplacement mCopy;
   int mCancelled = 0;
+  std::function<bool()> mStopRequested;
+  bool mStopping = false;  // the child was asked to end
+  std::chrono::steady_clock::time_point mKillAt;
   int mPollMs = kRedirectPollMs;
   OutputWindow& mOutput;
   std::string mCommandLine;

@@ -115,6 +115,74 @@ TEST_F(RunnerTest, CancelEndsTheChildAtTheNextIdlePollWithTheCancelText) {
   EXPECT_EQ(mWindow.text, std::string("started\n") + kCancelledText);
 }
 
+// A stop asks the child to end and kills it when it has not within the grace, whether it
+// is quiet or never stops talking; what a child says as it ends is shown, and a copy cut
+// short leaves the old file in place.
+TEST_F(RunnerTest, AStopEndsEveryChildWithinTheGraceAndKeepsTheOldCopy) {
+  struct Child {
+    const char* name;
+    const char* body;
+    bool killed;            // it ignores the request, so only the kill after the grace ends it
+    const char* lastWords;  // what it says when asked to end
+  };
+  // Each would go on far past the grace (a stop that is not honoured fails, not hangs).
+  const Child children[] = {
+      {"tidies up",
+       "trap 'echo tidied; exit 3' TERM\necho started\nfor i in $(seq 300); do sleep 0.05; done\n",
+       false, "tidied\n"},
+      {"ignores the request",
+       "trap '' TERM\necho started\nfor i in $(seq 300); do sleep 0.05; done\n", true, ""},
+      {"keeps talking",
+       "trap '' TERM\nend=$(($(date +%s) + 15))\n"
+       "while [ $(date +%s) -lt $end ]; do echo started; done\n",
+       true, ""},
+  };
+  for (const Child& child : children) {
+    SCOPED_TRACE(child.name);
+    TextWindow window;
+    const std::string copy = mFolder.File("copy.txt");
+    std::ofstream(copy) << "old";
+    const std::string script = Script("child.sh", child.body);
+    CRedirectedProcess process("\"" + script + "\"", window, "", copy);
+    process.WatchStopRequest([&] { return window.text.find("started") != std::string::npos; });
+    const auto start = Clock::now();
+    process.Run();
+    const auto elapsed = Clock::now() - start;
+    EXPECT_TRUE(process.Cancelled());
+    EXPECT_LT(elapsed, std::chrono::milliseconds(kStopGraceMs + 3000));
+    if (child.killed)
+      EXPECT_GE(elapsed, std::chrono::milliseconds(kStopGraceMs));
+    else
+      EXPECT_LT(elapsed, std::chrono::milliseconds(kStopGraceMs));
+    const std::string ending = std::string(child.lastWords) + kCancelledText;
+    ASSERT_GE(window.text.size(), ending.size());
+    EXPECT_EQ(window.text.substr(window.text.size() - ending.size()), ending);
+    EXPECT_EQ(ReadFile(copy), "old") << "a stopped program's copy is not put in place";
+  }
+}
+
+// The user's stop (the flag cleared while the program runs) ends the program: the stop
+// line in red, false, and no copy.
+TEST_F(RunnerTest, ExternalProgramStoppedByTheUserLogsTheStopInRed) {
+  CapturedLog log;
+  const std::string script = Script("long.sh", "echo started\nsleep 30\n");
+  const std::string copy = mFolder.File("run.log");
+  AnalysisRunning = 1;
+  const auto previous = SetPumpHook([&] {
+    for (const auto& line : log.Lines())
+      if (line.text == "started") AnalysisRunning = 0;
+  });
+  const auto start = Clock::now();
+  EXPECT_FALSE(RunExternalProgram(script, "", copy));
+  SetPumpHook(previous);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kStopGraceMs));
+  ASSERT_FALSE(log.Lines().empty());
+  EXPECT_EQ(log.Lines().back().text, kUserStopMessage);
+  EXPECT_EQ(log.Lines().back().colour, kLogRed);
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_EQ(AnalysisRunning, 0);
+}
+
 TEST_F(RunnerTest, TheChildRunsInTheWorkingFolderWithItsQuotedArguments) {
   const std::string script = Script("args.sh", "pwd\nfor a in \"$@\"; do echo \"[$a]\"; done\n");
   CRedirectedProcess process("\"" + script + "\" \"two words\" plain", mWindow,

@@ -12,10 +12,10 @@
 #include "engine/group/sample_info.hpp"
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/running_scope.hpp"
 #include "genome/chromosome/chromosome.hpp"
 #include "genome/inference/hmm.hpp"
 #include "genome/inference/marker_spacing.hpp"
-#include "genome/info/analysis_flag.hpp"
 #include "genome/info/genome_info.hpp"
 #include "genome/info/snp_info.hpp"
 

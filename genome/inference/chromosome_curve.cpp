@@ -11,7 +11,7 @@
 #include "engine/numerics/numerics.hpp"
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
-#include "genome/info/analysis_flag.hpp"
+#include "engine/services/running_scope.hpp"
 #include "genome/info/genome_info.hpp"
 
 #define MATHLIB_STANDALONE

@@ -9,7 +9,7 @@
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
 #include "engine/services/logged_open.hpp"
-#include "genome/info/analysis_flag.hpp"
+#include "engine/services/running_scope.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/text_trim.hpp"
 

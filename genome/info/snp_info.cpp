@@ -13,7 +13,7 @@
 #include "engine/services/log_channel.hpp"
 #include "engine/services/logged_replacement.hpp"
 #include "engine/services/output_file_registry.hpp"
-#include "genome/info/analysis_flag.hpp"
+#include "engine/services/running_scope.hpp"
 #include "genome/info/genome_info.hpp"
 #include "genome/info/genome_text.hpp"
 #include "genome/info/reference_genotypes.hpp"

@@ -14,13 +14,13 @@
 #include "engine/numerics/numerics.hpp"
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/running_scope.hpp"
 #include "genome/chromosome/chromosome.hpp"
 #include "genome/files/chromosome_export.hpp"
 #include "genome/files/curve_file.hpp"
 #include "genome/inference/copy_number.hpp"
 #include "genome/inference/loh_inference.hpp"
 #include "genome/inference/median_smoothing.hpp"
-#include "genome/info/analysis_flag.hpp"
 #include "genome/info/genome_info.hpp"
 
 namespace {

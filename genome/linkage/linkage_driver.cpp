@@ -17,9 +17,9 @@
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
 #include "engine/services/run_external_program.hpp"
+#include "engine/services/running_scope.hpp"
 #include "genome/chromosome/chromosome.hpp"
 #include "genome/files/curve_file.hpp"
-#include "genome/info/analysis_flag.hpp"
 #include "genome/info/genome_info.hpp"
 #include "genome/info/snp_info.hpp"
 #include "genome/linkage/merlin_interface.hpp"
@@ -214,6 +214,7 @@ bool LinkageAnalysis::RunEngine(std::int64_t seed) {
 
 bool LinkageAnalysis::RunMerlin(int chro) {
   const GroupSettings& s = TheGroup().Settings();
+  const RaisedWhenIdle running;
   LogMessage("\n  Generate MERLINE input files...");
   // Absolute, since the programs run in the working folder.
   std::error_code ignored;
@@ -224,7 +225,10 @@ bool LinkageAnalysis::RunMerlin(int chro) {
   LogMessage(MessageBuffer("\n  Run MERLIN for chromosome %d...\n", chro + 1));
   const std::string folder = std::filesystem::absolute(s.MERLIN_DIR, ignored).string();
   const std::string pedstats = MerlinProgramPath(folder, kPedstatsProgram);
+  // A stop asked for before a program starts is not lost to it.
+  if (Progress().Stopped()) return false;
   if (!RunExternalProgram(PedstatsArguments(pedstats, files), working, "")) return false;
+  if (Progress().Stopped()) return false;
   const std::string merlin = MerlinProgramPath(folder, kMerlinProgram);
   // The runner says nothing when it cannot open its copy of the output, so an earlier
   // run's result must not be there to be read in its place.

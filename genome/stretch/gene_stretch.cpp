@@ -11,8 +11,8 @@
 #include "engine/group/gene_list.hpp"
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/running_scope.hpp"
 #include "genes/info/gene_info.hpp"
-#include "genome/info/analysis_flag.hpp"
 
 #define MATHLIB_STANDALONE
 #include <Rmath.h>

@@ -5,7 +5,8 @@
 #include "shell/views/pane/export_image_command.hpp"
 
 CommandState FrameCommandRule(int id, const CommandContext& c) {
-  const bool idle = !c.analysisRunning;
+  // What stays while a job is on its way only looks: views, the log, help, and Stop.
+  const bool idle = !c.analysisRunning && !c.jobOnItsWay;
   const bool termColumns = c.geneInfoLoaded && c.geneInfoTermColumns > 0;
   switch (id) {
     case ids::kOpenGroup:
@@ -22,16 +23,16 @@ CommandState FrameCommandRule(int id, const CommandContext& c) {
     case ids::kLdaClassification:
       return {c.modelled && idle, false};
     case ids::kAnalysisOfVariance:
-      return {c.modelled && (c.sampleInfoHasSamples || c.clusterViewWithGeneTree), false};
+      return {c.modelled && (c.sampleInfoHasSamples || c.clusterViewWithGeneTree) && idle, false};
     case ids::kGenome:
-      return {c.chipLoaded, false};
+      return {c.chipLoaded && idle, false};
     case ids::kChromosome:
-      return {c.snpGroup || c.modelled, false};
+      return {(c.snpGroup || c.modelled) && idle, false};
     case ids::kFilterSnps:
-      return {c.snpGroup && c.snpInfoLoaded, false};
+      return {c.snpGroup && c.snpInfoLoaded && idle, false};
     case ids::kPathway:
     case ids::kPercentileFiltering:
-      return {c.modelled, false};
+      return {c.modelled && idle, false};
     case ids::kStopAnalysis:
       return {c.analysisRunning, c.analysisRunning};
     case ids::kEditCopy:
@@ -46,24 +47,26 @@ CommandState FrameCommandRule(int id, const CommandContext& c) {
     case ids::kOnlineDatabaseDirect:
       return {c.currentUnit != -1 && (c.groupOpen || c.modelled), false};
     case ids::kArrayListFile:
-      return {c.arrayCount > 0, false};
+      return {c.arrayCount > 0 && idle, false};
     case ids::kGeneListByAnnotation:
       return {termColumns && idle, false};
     case ids::kGeneListByKeywords:
     case ids::kMoreGeneInformation:
-      return {c.geneInfoLoaded, false};
+      return {c.geneInfoLoaded && idle, false};
     case ids::kClassifyGenes:
-      return {termColumns, false};
+      return {termColumns && idle, false};
     case ids::kExportExpression:
       return {(c.snpGroup || c.modelled) && idle, false};
     case ids::kExportProbeSet:
     case ids::kExportCel:
     case ids::kNormalizationPlot:
-      return {c.groupOpen && c.loadProbeData, false};
+      return {c.groupOpen && c.loadProbeData && idle, false};
     case ids::kAdjustBatchEffect:
-      return {c.modelled && c.normalized && !c.adjusted && c.moreThanOneSampleGroup, false};
+      return {c.modelled && c.normalized && !c.adjusted && c.moreThanOneSampleGroup && idle, false};
     case ids::kPathwayFilterGenes:
-      return {c.pathwayFilterReady, false};
+      return {c.pathwayFilterReady && idle, false};
+    case ids::kMakeInformationFile:
+      return {idle, false};
     default:
       return {true, false};
   }

@@ -7,6 +7,10 @@
 // The state the rules read, gathered by the main frame before each update.
 struct CommandContext {
   bool analysisRunning = false;
+  // A job is on its way (running, or stopped but not yet returned): its waits pump window
+  // events, and every command that runs a job of its own or replaces data a job uses (the
+  // group, a view, the chromosome data, gene information, the layout) waits for it.
+  bool jobOnItsWay = false;
   bool groupOpen = false;  // opened from array data files (the group's HasProbeData)
   bool normalized = false;
   bool modelled = false;

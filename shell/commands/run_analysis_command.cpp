@@ -12,17 +12,6 @@
 
 namespace {
 
-int gActiveJobs = 0;
-
-// Counts the job for the span of its run, however it ends.
-class ActiveJob {
- public:
-  ActiveJob() { ++gActiveJobs; }
-  ~ActiveJob() { --gActiveJobs; }
-  ActiveJob(const ActiveJob&) = delete;
-  ActiveJob& operator=(const ActiveJob&) = delete;
-};
-
 long long NowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -42,10 +31,6 @@ std::string ClosingLine(ElapsedTime elapsed, long long start) {
 }
 
 }  // namespace
-
-bool AnalysisJobActive() {
-  return gActiveJobs > 0;
-}
 
 std::string ClockSpanText(long long startSeconds, long long endSeconds) {
   const long long total = endSeconds - startSeconds + 1;
@@ -85,7 +70,7 @@ bool RunAnalysisCommand(ShellFrame& frame, const AnalysisCommand& command) {
   AnalysisOutcome outcome;
   bool succeeded = false;
   {
-    const ActiveJob active;
+    // Counted as on its way until it returns, also once the user has stopped it.
     const RaisedAnalysisRunning running;
     succeeded = command.job && command.job(outcome);
   }

@@ -66,9 +66,5 @@ AnalysisCommand SelfLoggingCommand(std::function<bool()> dialog, std::function<b
 // Runs the command on the road; true when the job ran and succeeded.
 bool RunAnalysisCommand(ShellFrame& frame, const AnalysisCommand& command);
 
-// True while a job of RunAnalysisCommand is on its way (also after the user cleared
-// AnalysisRunning, until the job has returned).
-bool AnalysisJobActive();
-
 // "%02d hours %02d minutes %02d seconds" of the span from start to end, both ends counted.
 std::string ClockSpanText(long long startSeconds, long long endSeconds);

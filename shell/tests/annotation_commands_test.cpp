@@ -240,11 +240,12 @@ TEST_F(AnnotationCommandsTest, MenuFollowsTheGeneInformationAndKeywordsExportMat
   CMainFrame& frame = OpenFrame();
   const std::vector<int> commands = {ids::kGeneListByAnnotation, ids::kGeneListByKeywords,
                                      ids::kClassifyGenes, ids::kMoreGeneInformation};
-  // Loaded with term columns; running (only the term list waits); nothing loaded.
+  // Loaded with term columns; running (each runs a job or reads gene information, so all
+  // wait); nothing loaded.
   for (const auto& [running, loaded, enabled] :
        std::vector<std::tuple<int, bool, std::vector<bool>>>{
            {0, true, {true, true, true, true}},
-           {1, true, {false, true, true, true}},
+           {1, true, {false, false, false, false}},
            {0, false, {false, false, false, false}}}) {
     AnalysisRunning = static_cast<std::uint8_t>(running);
     if (!loaded) ClearGeneInformation();

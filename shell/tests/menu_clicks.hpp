@@ -28,14 +28,14 @@ inline QMenu* OpenMenuHolding(QMainWindow& window, QAction* item) {
   return nullptr;
 }
 
-// Opens the item's menu and clicks the item; true when the menu closed after the click
-// (a disabled item leaves it open, and the menu is then closed with Escape).
-inline bool ChooseMenuItem(QMainWindow& window, QAction* item) {
+// Opens the item's menu and clicks the item; true when the menu closed within closeWaitMs
+// of the click (a disabled item leaves it open, and the menu is then closed with Escape).
+inline bool ChooseMenuItem(QMainWindow& window, QAction* item, int closeWaitMs = 500) {
   QMenu* menu = OpenMenuHolding(window, item);
   if (menu == nullptr) return false;
   QTest::mouseMove(menu, menu->actionGeometry(item).center());
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-  const bool closed = QTest::qWaitFor([menu] { return !menu->isVisible(); }, 500);
+  const bool closed = QTest::qWaitFor([menu] { return !menu->isVisible(); }, closeWaitMs);
   if (!closed) QTest::keyClick(menu, Qt::Key_Escape);
   QApplication::processEvents();
   return closed;

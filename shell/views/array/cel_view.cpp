@@ -20,6 +20,7 @@
 #include "engine/jobs/current_array_qvf.hpp"
 #include "engine/model/model.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/running_scope.hpp"
 #include "engine/services/user_prompt.hpp"
 #include "platform/system_error.hpp"
 #include "shell/dialogs/find/find_gene.hpp"
@@ -419,7 +420,7 @@ void CCelView::timerEvent(QTimerEvent* event) {
     QAbstractScrollArea::timerEvent(event);
     return;
   }
-  if (AnalysisRunning != 0 || mUnitCells.empty()) return;
+  if (JobOnItsWay() || mUnitCells.empty()) return;
   mBlinkOn = !mBlinkOn;
   viewport()->update(BlinkArea());
 }
@@ -438,15 +439,19 @@ std::optional<CommandState> CCelView::UpdateCommand(int id) const {
     case ids::kImageReplaceValue:
     case ids::kImageUndoLast: {
       const ImageRegion& region = TheImageRegion();
-      bool enabled = !TheGroup().Normalized && !region.InProgress() && region.IsClosed();
+      // The repairs change the working array, which a job on its way may be using.
+      bool enabled =
+          !TheGroup().Normalized && !region.InProgress() && region.IsClosed() && !JobOnItsWay();
       if (id == ids::kImageReplaceValue) enabled = enabled && ArrayCount() > 1;
       if (id == ids::kImageUndoLast) enabled = enabled && region.Undoable();
       return CommandState{enabled, false};
     }
     case ids::kImageSaveQvfFile:
-      return CommandState{!TheGroup().Normalized && HoldsImage(settings.CUR_ARRAY), false};
+      return CommandState{
+          !TheGroup().Normalized && HoldsImage(settings.CUR_ARRAY) && !JobOnItsWay(), false};
     case ids::kImageScaleCelValue:
-      return CommandState{settings.CUR_ARRAY >= 0 && settings.CUR_ARRAY < ArrayCount(), false};
+      return CommandState{
+          settings.CUR_ARRAY >= 0 && settings.CUR_ARRAY < ArrayCount() && !JobOnItsWay(), false};
     default:
       return std::nullopt;
   }

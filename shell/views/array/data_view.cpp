@@ -18,6 +18,7 @@
 #include "engine/group/group_settings.hpp"
 #include "engine/model/model.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/running_scope.hpp"
 #include "genes/info/gene_info.hpp"
 #include "platform/path.hpp"
 #include "shell/dialogs/find/find_gene.hpp"
@@ -126,7 +127,7 @@ bool DataView::LoadCurrent() {
 
 void DataView::Redraw() {
   // A running job owns the model; the picture waits for it.
-  if (AnalysisRunning == 0) LoadCurrent();
+  if (!JobOnItsWay()) LoadCurrent();
   BuildPicture();
 }
 
@@ -210,7 +211,7 @@ void DataView::Resize(int width, int height) {
 }
 
 void DataView::keyPressEvent(QKeyEvent* event) {
-  if (AnalysisRunning != 0) return;
+  if (JobOnItsWay()) return;
   const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
   if (ShowNextViewOnReturn(mFrame, event->key())) return;
   switch (event->key()) {
@@ -274,7 +275,7 @@ void DataView::timerEvent(QTimerEvent* event) {
     QScrollArea::timerEvent(event);
     return;
   }
-  if (AnalysisRunning != 0 || mShowAll || mPaused) return;
+  if (JobOnItsWay() || mShowAll || mPaused) return;
   if (!LoadCurrent()) return;
   Model.StepArrayInOrder(0);
   BuildPicture();
@@ -308,7 +309,7 @@ PictureExport DataView::ExportPicture() {
 }
 
 std::optional<CommandState> DataView::UpdateCommand(int id) const {
-  const bool idle = AnalysisRunning == 0;
+  const bool idle = !JobOnItsWay();
   const bool animating = !mPaused && !mShowAll;
   switch (id) {
     case ids::kDataAnimate:

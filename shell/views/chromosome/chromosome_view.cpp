@@ -13,6 +13,7 @@
 #include "engine/group/group.hpp"
 #include "engine/group/sample_grouping.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/running_scope.hpp"
 #include "engine/services/user_prompt.hpp"
 #include "genome/chromosome/chromosome.hpp"
 #include "genome/chromosome/chromosome_view_flags.hpp"
@@ -177,7 +178,7 @@ void CChromosomeView::timerEvent(QTimerEvent* event) {
     QAbstractScrollArea::timerEvent(event);
     return;
   }
-  if (AnalysisRunning != 0) return;
+  if (JobOnItsWay()) return;
   const QRect box = CursorBox().translated(-ScrollOffset());
   mBlinkOn = !mBlinkOn;
   if (!box.isEmpty()) viewport()->update(box.adjusted(-1, -1, 1, 1));

@@ -2,6 +2,7 @@
 // histogram, and Find Gene and Export Image of the View menu, with their enable
 // and check rules.
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <ctime>
@@ -52,9 +53,11 @@ constexpr float kHighestRawCopy = 8.0f;
 
 constexpr const char* kUnitNotMappedMessage = "Gene or marker %s [%s] not mapped to any chromsome";
 constexpr const char* kCannotWriteExportMessage = "Can't write file; is it open in Excel?";
+constexpr const char* kViewClosedMessage =
+    "  The chromosome view was closed while the analysis ran; its result is not shown";
 
 bool Idle() {
-  return AnalysisRunning == 0;
+  return !JobOnItsWay();
 }
 
 bool SnpArrays() {
@@ -77,6 +80,14 @@ void LogBlue(const std::string& text) {
 
 void LogRError(const RReply& reply) {
   LogMessage("  R: " + reply.error, 0, kLogRed);
+}
+
+// A job's waits pump window events; the commands that close the view are refused meanwhile,
+// and should one still have gone, the command ends without touching it.
+bool ViewStands(const QPointer<CChromosomeView>& view) {
+  if (view != nullptr) return true;
+  LogMessage(kViewClosedMessage, 0, kLogRed);
+  return false;
 }
 
 // The sample's raw copy numbers the histogram takes.
@@ -105,9 +116,10 @@ std::optional<CommandState> CChromosomeView::UpdateCommand(int id) const {
     case ids::kChroShowAll:
       return CommandState{!RegionsMode, settings.VIEW_ALL_CHROMOSOME != 0};
     case ids::kChroNextDataType:
-      return CommandState{true, false};
+      return CommandState{Idle(), false};
     case ids::kChroDisplayInferred:
-      return CommandState{OffersInferred(type), DisplayInferred};
+      // Both may compute the curve and its regions anew, under a job that writes them.
+      return CommandState{OffersInferred(type) && Idle(), DisplayInferred};
     case ids::kChroClustering:
       return CommandState{SnpArrays() && type >= kDataCall && type <= kDataCopyNumber && Idle(),
                           false};
@@ -242,6 +254,7 @@ void CChromosomeView::ClusterCommand() {
   ClusterSnpDialog dialog(mFrame.Window(), OptionsOpener(mFrame, kChromosomeOptionsPageIndex));
   if (Prompts().RunDialog(dialog) != QDialog::Accepted) return;
   LogBlue("{Sample clustering based on SNP data");
+  const QPointer<CChromosomeView> self(this);
   bool clustered = false;
   {
     const RaisedAnalysisRunning running;
@@ -253,7 +266,7 @@ void CChromosomeView::ClusterCommand() {
       ShowRegionTree = false;
     clustered = ClusterSamplesAndRegions();
   }
-  if (!clustered) {
+  if (!ViewStands(self) || !clustered) {
     LogBlue("Not finished}\n");
     return;
   }
@@ -273,12 +286,17 @@ void CChromosomeView::LinkageCommand() {
   }
   TheGroup().WriteGroupSettings();
   LogBlue("{Linkage analysis using SNP data");
+  const QPointer<CChromosomeView> self(this);
   bool completed = false;
   {
     const RaisedAnalysisRunning running;
     completed = linkage_analysis.Run(seed);
   }
   AnalysisRunning = 0;
+  if (!ViewStands(self)) {
+    LogBlue("Not completed}\n");
+    return;
+  }
   // A stopped run keeps the scores it reached, so the view shows them either way.
   if (!completed) {
     LogBlue("Not completed}\n");
@@ -294,11 +312,14 @@ void CChromosomeView::PermuteCommand() {
   PermuteDialog dialog(OptionsOpener(mFrame, kChromosomeOptionsPageIndex), mFrame.Window());
   if (Prompts().RunDialog(dialog) != QDialog::Accepted) return;
   TheGroup().WriteGroupSettings();
+  const QPointer<CChromosomeView> self(this);
   {
     const RaisedAnalysisRunning running;
     chromosome.PermuteCurve();
   }
+  const bool stands = ViewStands(self);
   LogBlue("}\n");
+  if (!stands) return;
   DataChanged();
   mFrame.SelectViewItem(VIEW_CHROMOSOME);
 }
@@ -307,12 +328,15 @@ void CChromosomeView::EnuCommand() {
   EnuDialog dialog(OptionsOpener(mFrame, kChromosomeOptionsPageIndex), mFrame.Window());
   if (Prompts().RunDialog(dialog) != QDialog::Accepted) return;
   LogBlue("{ENU analysis...");
+  const QPointer<CChromosomeView> self(this);
   bool inferred = false;
   {
     const RaisedAnalysisRunning running;
     inferred = chromosome.InferEnu();
   }
+  const bool stands = ViewStands(self);
   LogBlue("Finished}\n");
+  if (!stands) return;
   // A run that failed part way has already cleared the scores.
   DataChanged();
   if (inferred) mFrame.ShowView(VIEW_CHROMOSOME);

@@ -9,6 +9,7 @@
 
 #include "engine/group/group.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/running_scope.hpp"
 #include "genome/chromosome/chromosome.hpp"
 #include "genome/chromosome/chromosome_view_flags.hpp"
 #include "genome/info/genome_info.hpp"
@@ -144,7 +145,7 @@ bool CChromosomeView::HandleKey(int key, bool ctrl, bool shift) {
 }
 
 void CChromosomeView::keyPressEvent(QKeyEvent* event) {
-  if (AnalysisRunning != 0) return;
+  if (JobOnItsWay()) return;
   const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
   const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
   if (!HandleKey(event->key(), ctrl, shift)) QAbstractScrollArea::keyPressEvent(event);

@@ -19,6 +19,7 @@
 #include "engine/group/sample_grouping.hpp"
 #include "engine/group/sample_info.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/running_scope.hpp"
 #include "genes/cluster/cluster_engine.hpp"
 #include "genes/info/gene_info.hpp"
 #include "genes/info/term_table.hpp"
@@ -580,7 +581,7 @@ void PlaceClusterNodes(const ClusterGeometry& geometry, const GroupSettings& set
 
 void DrawClusterPicture(QPainter& painter, const ClusterDrawState& state) {
   CLUSTER* genes = GeneTree();
-  if (genes == nullptr || AnalysisRunning != 0) return;
+  if (genes == nullptr || JobOnItsWay()) return;
   CLUSTER* samples = SampleTree();
   const GroupSettings& settings = TheGroup().Settings();
   const ClusterGeometry& g = state.geometry;

@@ -18,6 +18,7 @@
 #include "engine/group/sample_info.hpp"
 #include "engine/services/log_channel.hpp"
 #include "engine/services/output_file_registry.hpp"
+#include "engine/services/running_scope.hpp"
 #include "genes/cluster/cluster_engine.hpp"
 #include "genes/cluster/cluster_selection.hpp"
 #include "genes/cluster/cluster_tree_file.hpp"
@@ -41,7 +42,7 @@ CClusterView::CClusterView(ShellFrame& frame, QWidget* parent)
   // The scrolled picture; it paints what is visible of it.
   auto* canvas = new ViewCanvas([this](QPainter& painter) { PaintVisible(painter); }, this);
   canvas->onPress = [this](QMouseEvent& event) {
-    if (AnalysisRunning != 0) return;
+    if (JobOnItsWay()) return;
     setFocus();
     const QPoint at = event.position().toPoint();
     if (event.button() == Qt::LeftButton)
@@ -50,7 +51,7 @@ CClusterView::CClusterView(ShellFrame& frame, QWidget* parent)
       RightClick(at);
   };
   canvas->onMove = [this](QMouseEvent& event) {
-    if (AnalysisRunning != 0) return;
+    if (JobOnItsWay()) return;
     MouseMoved(event.position().toPoint());
   };
   mCanvas = canvas;
@@ -115,7 +116,7 @@ void CClusterView::Draw(QPainter& painter, int bandOffset) {
 }
 
 void CClusterView::PaintVisible(QPainter& painter) {
-  if (AnalysisRunning != 0) return;
+  if (JobOnItsWay()) return;
   Draw(painter, BandOffset());
   if (mBlinkOn && mCurrentRow >= 0 && mCurrentColumn >= 0) {
     // Inverted, so the marker shows on every colour of the scale.
@@ -185,7 +186,7 @@ void CClusterView::timerEvent(QTimerEvent* event) {
     QScrollArea::timerEvent(event);
     return;
   }
-  if (AnalysisRunning != 0 || mCurrentRow < 0 || mCurrentColumn < 0) return;
+  if (JobOnItsWay() || mCurrentRow < 0 || mCurrentColumn < 0) return;
   // The current cell's outline comes and goes, so that it blinks.
   mBlinkOn = !mBlinkOn;
   mCanvas->update(CurrentCell().adjusted(-1, -1, 1, 1));
@@ -202,7 +203,7 @@ QRect CClusterView::CurrentCell() const {
 
 void CClusterView::mouseMoveEvent(QMouseEvent* event) {
   // Past the picture's edge, where it falls on no part of it.
-  if (AnalysisRunning != 0) return;
+  if (JobOnItsWay()) return;
   MouseMoved(mCanvas->mapFrom(viewport(), event->position().toPoint()));
 }
 

@@ -11,6 +11,7 @@
 #include "engine/group/group.hpp"
 #include "engine/services/log_channel.hpp"
 #include "engine/services/output_file_registry.hpp"
+#include "engine/services/running_scope.hpp"
 #include "genes/cluster/cluster_engine.hpp"
 #include "genes/cluster/cluster_selection.hpp"
 #include "genes/cluster/cluster_tree_file.hpp"
@@ -45,7 +46,7 @@ bool HasCurrentNode(const CLUSTER* tree) {
 }  // namespace
 
 std::optional<CommandState> CClusterView::UpdateCommand(int id) const {
-  const bool idle = AnalysisRunning == 0;
+  const bool idle = !JobOnItsWay();
   const CLUSTER* genes = GeneTree();
   const bool treeShown = mShowUnperturbed && HasGeneDendrogram() && idle;
   const bool branchShown = treeShown && HasCurrentNode(genes);

@@ -8,6 +8,7 @@
 
 #include "engine/group/group.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/running_scope.hpp"
 #include "genes/cluster/cluster_engine.hpp"
 #include "genes/info/gene_info.hpp"
 #include "shell/shell_frame.hpp"
@@ -74,7 +75,7 @@ bool CClusterView::ResizeByKey(int key, bool shift, bool ctrl, GroupSettings& s)
 }
 
 void CClusterView::keyPressEvent(QKeyEvent* event) {
-  if (AnalysisRunning != 0) return;
+  if (JobOnItsWay()) return;
   mShowLegend = false;
   const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
   const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;

@@ -2,6 +2,7 @@
 // original values and trees back.
 #include "engine/group/group.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/running_scope.hpp"
 #include "genes/cluster/cluster_engine.hpp"
 #include "shell/views/cluster/cluster_drawing.hpp"
 #include "shell/views/cluster/cluster_view.hpp"
@@ -11,7 +12,7 @@ bool CClusterView::CanResample() const {
   const CLUSTER* samples = SampleTree();
   const bool current = (genes != nullptr && genes->ValidNode(genes->currentNode)) ||
                        (samples != nullptr && samples->ValidNode(samples->currentNode));
-  return AnalysisRunning == 0 && TheGroup().HasStdErrors && genes != nullptr && current;
+  return !JobOnItsWay() && TheGroup().HasStdErrors && genes != nullptr && current;
 }
 
 void CClusterView::ResampleOnce() {

@@ -10,6 +10,7 @@
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/group/group.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/running_scope.hpp"
 #include "shell/services/open_service.hpp"
 #include "shell/services/output_files.hpp"
 #include "shell/services/text_conversion.hpp"
@@ -157,7 +158,7 @@ int CLeftView::ViewIndexOf(const QTreeWidgetItem* item) const {
 }
 
 void CLeftView::OnSelectionChanged(QTreeWidgetItem* current) {
-  if (AnalysisRunning != 0 || current == nullptr) return;
+  if (JobOnItsWay() || current == nullptr) return;
   mFrame.SetStatusText(0, "");
   if (const int view = ViewIndexOf(current); view >= 0) {
     mFrame.ShowView(view);
@@ -203,7 +204,7 @@ void CLeftView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   event->accept();
-  if (AnalysisRunning != 0 || event->button() != Qt::LeftButton) return;
+  if (JobOnItsWay() || event->button() != Qt::LeftButton) return;
   mFrame.SetStatusText(0, "");
   OpenOutputFile(file);
 }
@@ -224,6 +225,6 @@ void CLeftView::timerEvent(QTimerEvent* event) {
     return;
   }
   // Keyboard commands belong to the right view; the tree hands the focus back to it.
-  if (AnalysisRunning != 0 || !hasFocus() || !mFrame.Window()->isActiveWindow()) return;
+  if (JobOnItsWay() || !hasFocus() || !mFrame.Window()->isActiveWindow()) return;
   if (QWidget* view = mFrame.PaneView()) view->setFocus(Qt::OtherFocusReason);
 }

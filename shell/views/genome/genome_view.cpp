@@ -13,6 +13,7 @@
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/group/group.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/running_scope.hpp"
 #include "engine/services/user_prompt.hpp"
 #include "genes/info/gene_info.hpp"
 #include "genome/info/genome_info.hpp"
@@ -186,7 +187,7 @@ void CGenomeView::mouseMoveEvent(QMouseEvent* event) {
 
 void CGenomeView::timerEvent(QTimerEvent* event) {
   if (event->timerId() != mBlinkTimer) return QAbstractScrollArea::timerEvent(event);
-  if (AnalysisRunning != 0 || MappedUnitOrNone(Settings().CUR_UNIT) < 0) return;
+  if (JobOnItsWay() || MappedUnitOrNone(Settings().CUR_UNIT) < 0) return;
   mBlinkOn = !mBlinkOn;
   viewport()->update();
 }

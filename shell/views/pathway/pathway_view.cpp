@@ -7,6 +7,7 @@
 #include <QTimerEvent>
 
 #include "engine/services/log_channel.hpp"
+#include "engine/services/running_scope.hpp"
 #include "genes/pathway/pathway.hpp"
 #include "shell/resource_ids.hpp"
 #include "shell/services/shell_helpers.hpp"
@@ -97,8 +98,7 @@ void PathwayView::timerEvent(QTimerEvent* event) {
     QScrollArea::timerEvent(event);
     return;
   }
-  if (AnalysisRunning != 0 || mDrag == PathwayDrag::kMoving || mDrag == PathwayDrag::kResizing)
-    return;
+  if (JobOnItsWay() || mDrag == PathwayDrag::kMoving || mDrag == PathwayDrag::kResizing) return;
   const PATHWAY& pathway = ThePathway();
   const int current = ValidCurrentNode(pathway);
   if (current < 0) return;
@@ -179,13 +179,13 @@ void PathwayView::keyPressEvent(QKeyEvent* event) {
       EraseHighlight();
       return;
     case Qt::Key_Delete:
-      DeleteNode();
+      if (!JobOnItsWay()) DeleteNode();
       return;
     case Qt::Key_A:
-      if (ThePathway().nodeCount > 1) EditArrow();
+      if (ThePathway().nodeCount > 1 && !JobOnItsWay()) EditArrow();
       return;
     case Qt::Key_N:
-      EditNode();
+      if (!JobOnItsWay()) EditNode();
       return;
     default:
       QScrollArea::keyPressEvent(event);

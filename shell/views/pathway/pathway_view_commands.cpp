@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/group/group.hpp"
+#include "engine/services/running_scope.hpp"
 #include "engine/services/user_prompt.hpp"
 #include "genes/pathway/pathway.hpp"
 #include "shell/resource_ids.hpp"
@@ -15,16 +16,18 @@
 
 std::optional<CommandState> PathwayView::UpdateCommand(int id) const {
   const PATHWAY& pathway = ThePathway();
+  // The pathway's filter job reads the pathway while it runs.
+  const bool idle = !JobOnItsWay();
   switch (id) {
     case ids::kPathwayOpen:
     case ids::kPathwayEditNode:
-      return CommandState{true, false};
+      return CommandState{idle, false};
     case ids::kPathwayEditArrow:
-      return CommandState{pathway.nodeCount > 1, false};
+      return CommandState{pathway.nodeCount > 1 && idle, false};
     case ids::kPathwaySave:
       return CommandState{pathway.nodeCount > 0, false};
     case ids::kPathwayDeleteNode:
-      return CommandState{ValidCurrentNode(pathway) >= 0, false};
+      return CommandState{ValidCurrentNode(pathway) >= 0 && idle, false};
     default:
       return std::nullopt;
   }

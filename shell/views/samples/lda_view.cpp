@@ -166,7 +166,7 @@ void LdaView::timerEvent(QTimerEvent* event) {
     return;
   }
   const int current = CurrentPoint();
-  if (AnalysisRunning != 0 || current < 0) return;
+  if (JobOnItsWay() || current < 0) return;
   mBlinkOn = !mBlinkOn;
   const ScatterBox& box = mBoxes[static_cast<std::size_t>(current)];
   mCanvas->update(
@@ -184,8 +184,8 @@ PictureExport LdaView::ExportPicture() {
 std::optional<CommandState> LdaView::UpdateCommand(int id) const {
   switch (id) {
     case ids::kDeleteSamplePoint:
-      return CommandState{
-          mSampleMode && AnalysisRunning == 0 && SampleGrouping.CurrentSample() >= 0, false};
+      return CommandState{mSampleMode && !JobOnItsWay() && SampleGrouping.CurrentSample() >= 0,
+                          false};
     case ids::kExportImage:
       return CommandState{true, false};
     default:
