@@ -74,32 +74,29 @@ class CutChipDescriptionTest : public ChipTest {
     ASSERT_TRUE(platform::WriteWholeFile(path, std::span(bytes.data(), size)));
   }
 
-  // Each prefix of the file of the given lengths is refused in red naming the file, with
-  // no cache and no layout left, or read whole as the chip.
+  // The whole file of the form reads as the chip; each prefix of it of the given lengths
+  // is refused in red naming the file, with no cache and no layout left, or read whole.
   void ExpectEachPrefixRefusedOrWhole(const synth::ChipTruth& chip, synth::ChipForm form,
                                       const std::string& path,
                                       const std::vector<std::size_t>& lengths) {
     const std::vector<std::uint8_t> whole = Bytes(path);
-    const std::string cache = CachePathFor(path);
-    int wholeReads = 0;
+    ASSERT_TRUE(Load(path, true));
+    EXPECT_EQ(synth::CompareLayout(Layout, synth::Expect(chip, form)), "");
     for (const std::size_t length : lengths) {
-      SCOPED_TRACE("cut after " + std::to_string(length) + " of " + std::to_string(whole.size()) +
-                   " bytes");
+      SCOPED_TRACE("cut after " + std::to_string(length) + " of " + std::to_string(whole.size()));
       Keep(path, whole, length);
-      fs::remove(cache);
+      fs::remove(CachePathFor(path));
       ResetChipGlobals();
       mLog.Clear();
       if (Load(path, true)) {
-        ++wholeReads;
         EXPECT_EQ(synth::CompareLayout(Layout, synth::Expect(chip, form)), "");
         EXPECT_FALSE(mLog.ContainsRed(path));
         continue;
       }
       EXPECT_TRUE(mLog.ContainsRed(path)) << "no red line names the file";
-      EXPECT_FALSE(fs::exists(cache));
+      EXPECT_FALSE(fs::exists(CachePathFor(path)));
       EXPECT_EQ(Layout.unitCount, 0);
     }
-    EXPECT_GE(wholeReads, 1) << "the whole file was not among the cuts";
     Keep(path, whole, whole.size());
   }
 };
@@ -369,18 +366,16 @@ TEST_F(CutChipDescriptionTest, SomethingElseInPlaceOfTheChipDescriptionOrItsCach
 TEST_F(CutChipDescriptionTest, TheTextFormCutAtEveryHeaderByteOrAtAnyLineIsRefusedOrReadWhole) {
   for (const synth::ChipKind kind : {synth::ChipKind::kExpression, synth::ChipKind::kSnp3}) {
     SCOPED_TRACE(std::string(synth::ChipKindName(kind)));
-    ResetChipGlobals();
     const synth::ChipTruth chip = MakeChip(kind, 20, 4);
     const std::string path = Write(chip, synth::ChipForm::kTextCdf);
     const std::string text = TextOf(Bytes(path));
-    // The header runs to the first probe set's section; after it, every line.
+    // Every byte of the header, which runs to the first probe set's section; then every line.
     const std::size_t headerEnd = text.find("[Unit");
     ASSERT_NE(headerEnd, std::string::npos);
     std::vector<std::size_t> lengths;
-    for (std::size_t length = 0; length < headerEnd; ++length) lengths.push_back(length);
-    for (std::size_t end = headerEnd; end < text.size(); end = text.find('\n', end) + 1)
+    for (std::size_t end = 0; end < text.size();
+         end = end < headerEnd ? end + 1 : text.find('\n', end) + 1)
       lengths.push_back(end);
-    lengths.push_back(text.size());
     ExpectEachPrefixRefusedOrWhole(chip, synth::ChipForm::kTextCdf, path, lengths);
   }
 }
@@ -392,38 +387,34 @@ TEST_F(CutChipDescriptionTest, TheBinaryFormCutInItsHeaderOrAmongItsRecordsIsRef
   ASSERT_GT(bytes.size(), kBinaryCdfFixedHeaderBytes);
   const std::size_t headerEnd =
       kBinaryCdfFixedHeaderBytes + platform::LoadU32(bytes.data() + kBinaryCdfFixedHeaderBytes - 4);
-  // From the whole magic number on: shorter, nothing tells the file's form.
+  // From the whole magic number on (shorter, nothing tells the file's form): every byte of
+  // the header, then every 13th.
   std::vector<std::size_t> lengths;
-  for (std::size_t length = 4; length < headerEnd; ++length) lengths.push_back(length);
-  for (std::size_t length = headerEnd; length < bytes.size(); length += 13)
+  for (std::size_t length = 4; length < bytes.size(); length += length < headerEnd ? 1 : 13)
     lengths.push_back(length);
-  lengths.push_back(bytes.size());
   ExpectEachPrefixRefusedOrWhole(chip, synth::ChipForm::kBinaryCdf, path, lengths);
 }
 
 TEST_F(CutChipDescriptionTest, AWholeHeaderOfNoProbeSetsIsRefusedNamingTheFileAndTheKey) {
   const std::string header = "[CDF]\nVersion=TW2.0\n[Chip]\nName=Tiny\nRows=4\nCols=4\n";
-  const std::string path = WriteText("Tiny.cdf", header);
-  EXPECT_FALSE(Load(path));
-  EXPECT_TRUE(mLog.ContainsRed("    Error: " + path +
-                               " is cut short in its header: it gives no NumberOfUnits"));
-  WriteText("Tiny.cdf", header + "NumberOfUnits=0\n");
-  mLog.Clear();
-  EXPECT_FALSE(Load(path, true));
-  EXPECT_TRUE(
-      mLog.ContainsRed("    Error: " + path + " declares no probe sets: its NumberOfUnits is 0"));
-
   platform::ByteWriter binary;
   binary.WriteInt32(kBinaryCdfMagic);
   binary.WriteInt32(kBinaryCdfVersion);
   binary.WriteUInt16(4);
   binary.WriteUInt16(4);
   for (int zero = 0; zero < 3; ++zero) binary.WriteInt32(0);  // probe sets, controls, reference
-  const std::string binaryPath = mFolder.File("Bin.cdf");
-  ASSERT_TRUE(binary.SaveTo(binaryPath));
-  mLog.Clear();
-  EXPECT_FALSE(Load(binaryPath, true));
-  EXPECT_TRUE(mLog.ContainsRed("      Error: " + binaryPath +
-                               " declares no probe sets: its probe set count is 0"));
-  EXPECT_FALSE(fs::exists(binaryPath + ".bin"));
+  ASSERT_TRUE(binary.SaveTo(mFolder.File("Bin.cdf")));
+  const std::pair<std::string, std::string> cases[] = {
+      {WriteText("Tiny.cdf", header), " is cut short in its header: it gives no NumberOfUnits"},
+      {WriteText("Zero.cdf", header + "NumberOfUnits=0\n"),
+       " declares no probe sets: its NumberOfUnits is 0"},
+      {mFolder.File("Bin.cdf"), " declares no probe sets: its probe set count is 0"}};
+  for (const auto& [path, says] : cases) {
+    SCOPED_TRACE(path);
+    ResetChipGlobals();
+    mLog.Clear();
+    EXPECT_FALSE(Load(path, true));
+    EXPECT_TRUE(mLog.ContainsRed("Error: " + path + says));
+    EXPECT_FALSE(fs::exists(path + ".bin"));
+  }
 }

@@ -99,8 +99,6 @@ class CutFileReadersTest : public ModelTest {
   std::vector<WordedCase> TextCelSectionCases(const synth::ArrayTruth& array) {
     const std::string path = WriteCel(array, synth::CelForm::kText, "sections.CEL");
     const std::string text = FileTextOf(path);
-    const std::size_t intensity = text.find("[INTENSITY]");
-    const std::size_t masks = text.find("[MASKS]");
     std::map<std::size_t, std::string> textParts;
     for (const std::size_t at : {AfterLine(text, "[CEL]"), AfterLine(text, "[HEADER]"),
                                  AfterLine(text, "[INTENSITY]"), AfterLine(text, "NumberCells=")})
@@ -112,9 +110,9 @@ class CutFileReadersTest : public ModelTest {
     }
     const std::map<std::size_t, std::string> parserParts = {
         {text.find("[HEADER]"), "[HEADER] section"},
-        {intensity, "[INTENSITY] section"},
+        {text.find("[INTENSITY]"), "[INTENSITY] section"},
         {AfterLine(text, "[INTENSITY]"), "CellHeader line"},
-        {masks, "[MASKS] section"},
+        {text.find("[MASKS]"), "[MASKS] section"},
         {AfterLine(text, "[MASKS]"), "NumberCells line of [MASKS]"}};
     const auto sectionCase = [&path](const std::string& reader,
                                      const std::map<std::size_t, std::string>& parts,
@@ -197,12 +195,9 @@ class CutFileReadersTest : public ModelTest {
     const synth::ChipTruth chip = MakeChip(synth::ChipKind::kPmOnly, 48, 12);
     const std::string path = Write(chip, synth::ChipForm::kPgf);
     const std::string text = FileTextOf(path);
-    const auto isProbeSet = [](std::string_view line) {
-      return !line.empty() && line.front() != '#' && line.front() != '\t';
-    };
-    std::vector<std::size_t> starts;
+    std::vector<std::size_t> starts;  // of the probe-set lines
     for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
-      if (isProbeSet(std::string_view(text).substr(at, 1))) starts.push_back(at);
+      if (std::string_view("#\t\n").find(text[at]) == std::string_view::npos) starts.push_back(at);
     std::vector<std::size_t> ends(starts.begin() + 1, starts.end());
     ends.push_back(text.size());
     std::vector<FileCut> cuts = CutsBetweenItems(starts.front(), ends);

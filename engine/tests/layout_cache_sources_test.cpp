@@ -26,20 +26,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs write, then sets the file's time a second after the one it had: a rewrite a
-// moment later, which a file system that keeps whole seconds still tells apart.
+// Runs write, then sets the file's time a second after the one it had, if any: a rewrite
+// a moment later, which a file system that keeps whole seconds still tells apart.
 void RewriteLater(const std::string& path, const std::function<void()>& write) {
+  if (!fs::exists(path)) return write();
   const fs::file_time_type before = fs::last_write_time(path);
   write();
   fs::last_write_time(path, before + std::chrono::seconds(1));
 }
 
-// Runs body on a thread of its own, in a mount namespace of its own where folder is
-// mounted read-only, as a shared library folder may be: root, as the tests run, writes
-// through permissions but not through a read-only mount. Empty when body ran; else why it
-// could not.
+// Runs body in a mount namespace of its own where folder is mounted read-only: root, as the
+// tests run, writes through permissions but not through a read-only mount. Empty when body
+// ran; else why it could not.
 std::string WithReadOnlyFolder(const std::string& folder, const std::function<void()>& body) {
-  // The worker pool's threads are made now, outside the namespace, so that none keeps it.
+  // The worker pool's threads are made now, outside the namespace.
   platform::RunTasks(8, 8, [](int, bool) {});
   std::string why;
   std::thread thread([&] {
@@ -64,39 +64,36 @@ std::string WithReadOnlyFolder(const std::string& folder, const std::function<vo
 
 class LayoutCacheSourcesTest : public ChipTest {
  protected:
-  LayoutCacheSourcesTest()
-      : mFirst(MakeChip(synth::ChipKind::kExpression, 40, 30, 7)),
-        mSecond(MakeChip(synth::ChipKind::kExpression, 40, 30, 8)),
-        mFirstPlan(synth::MakeMask(mFirst, 5)),
-        mSecondPlan(synth::MakeMask(mFirst, 6)),
-        mFirstTable(synth::MakeProbeTab(mFirst, 3, false)),
-        mSecondTable(synth::MakeProbeTab(mFirst, 4, true)),
-        mCdf(mFolder.File(synth::FileNameFor(mFirst, synth::ChipForm::kTextCdf))),
-        mFirstMask(mFolder.File("mask-1.txt")),
-        mSecondMask(mFolder.File("mask-2.txt")),
-        mTable(mFolder.File(synth::FileNameFor(mFirst, synth::ChipForm::kProbeTab))) {}
-
   // What the layout is made from, and so what a load must give.
   struct Inputs {
     const synth::ChipTruth* chip = nullptr;
-    std::string mask;
+    std::string mask{};
     const synth::MaskPlan* plan = nullptr;
     const synth::ProbeTab* table = nullptr;
   };
 
-  // The first chip and mask files, no cache, and the mask and probe tab file as asked.
-  void Start(bool masked, bool withTable) {
-    ResetChipGlobals();
-    fs::remove(CachePathFor(mCdf));
+  // The first chip, both mask files and the probe tab file as `from` has it; no cache.
+  void Start(const Inputs& from) {
+    fs::remove(mCache);
     fs::remove(mTable);
-    ASSERT_TRUE(synth::WriteTextCdf(mFirst, mCdf));
+    ASSERT_TRUE(synth::WriteTextCdf(*from.chip, mCdf));
     ASSERT_TRUE(synth::WriteMask(mFirstPlan, mFirstMask));
     ASSERT_TRUE(synth::WriteMask(mSecondPlan, mSecondMask));
-    mNow = {&mFirst, masked ? mFirstMask : "", masked ? &mFirstPlan : nullptr,
-            withTable ? &mFirstTable : nullptr};
-    if (withTable) {
-      ASSERT_TRUE(synth::WriteProbeTab(mFirstTable, mTable));
+    if (from.table != nullptr) {
+      ASSERT_TRUE(synth::WriteProbeTab(*from.table, mTable));
     }
+    mNow = from;
+  }
+
+  // Rewrites, a moment later, each file whose content `to` changes.
+  void ChangeTo(const Inputs& to) {
+    if (to.chip != mNow.chip)
+      RewriteLater(mCdf, [&] { ASSERT_TRUE(synth::WriteTextCdf(*to.chip, mCdf)); });
+    if (to.mask == mNow.mask && to.plan != mNow.plan)
+      RewriteLater(to.mask, [&] { ASSERT_TRUE(synth::WriteMask(*to.plan, to.mask)); });
+    if (to.table != nullptr && to.table != mNow.table)
+      RewriteLater(mTable, [&] { ASSERT_TRUE(synth::WriteProbeTab(*to.table, mTable)); });
+    mNow = to;
   }
 
   bool LoadNow() {
@@ -113,111 +110,81 @@ class LayoutCacheSourcesTest : public ChipTest {
     return synth::CompareLayout(Layout, expected);
   }
 
+  std::string MadeFrom(const std::string& what) const {
+    return "  The existing cdf.bin file " + mCache + " was made from " + what;
+  }
+
   void FlipCacheByte(bool inCellTable) {
-    const std::string cache = CachePathFor(mCdf);
-    std::vector<std::uint8_t> bytes = platform::ReadWholeFile(cache).value();
-    const std::size_t cellsAt =
-        kCacheHeaderSize + kCacheUnitSize * platform::LoadU32(&bytes[kCacheHeaderSize - 4]);
+    std::vector<std::uint8_t> bytes = platform::ReadWholeFile(mCache).value();
     std::size_t at = kCacheHeaderSize + 3 * kCacheUnitSize + 1;  // a letter of a name
     if (inCellTable) {
-      at = cellsAt;
+      at = kCacheHeaderSize + kCacheUnitSize * platform::LoadU32(&bytes[kCacheHeaderSize - 4]);
       while (bytes[at + 8] == kCellNoUnit) at += kCacheCellSize;
       at += 4;  // the position number of the first placed cell
     }
     bytes[at] ^= 0x20;
-    ASSERT_TRUE(platform::WriteWholeFile(cache, bytes));
+    ASSERT_TRUE(platform::WriteWholeFile(mCache, bytes));
   }
 
-  const synth::ChipTruth mFirst;
-  const synth::ChipTruth mSecond;
-  const synth::MaskPlan mFirstPlan;
-  const synth::MaskPlan mSecondPlan;
-  const synth::ProbeTab mFirstTable;
-  const synth::ProbeTab mSecondTable;
-  const std::string mCdf;
-  const std::string mFirstMask;
-  const std::string mSecondMask;
-  const std::string mTable;
+  const synth::ChipTruth mFirst = MakeChip(synth::ChipKind::kExpression, 40, 30, 7);
+  const synth::ChipTruth mSecond = MakeChip(synth::ChipKind::kExpression, 40, 30, 8);
+  const synth::MaskPlan mFirstPlan = synth::MakeMask(mFirst, 5);
+  const synth::MaskPlan mSecondPlan = synth::MakeMask(mFirst, 6);
+  const synth::ProbeTab mFirstTable = synth::MakeProbeTab(mFirst, 3, false);
+  const synth::ProbeTab mSecondTable = synth::MakeProbeTab(mFirst, 4, true);
+  const std::string mCdf = mFolder.File(synth::FileNameFor(mFirst, synth::ChipForm::kTextCdf));
+  const std::string mCache = CachePathFor(mCdf);
+  const std::string mFirstMask = mFolder.File("mask-1.txt");
+  const std::string mSecondMask = mFolder.File("mask-2.txt");
+  const std::string mTable = mFolder.File(synth::FileNameFor(mFirst, synth::ChipForm::kProbeTab));
   Inputs mNow;
 };
 
 TEST_F(LayoutCacheSourcesTest, AChangeOfAnythingTheCacheIsMadeFromRebuildsIt) {
-  const std::string cache = CachePathFor(mCdf);
-  const std::string madeFrom = "  The existing cdf.bin file " + cache + " was made from ";
-  const std::string damaged =
-      "  The existing cdf.bin file is damaged (its check sum does not match)";
+  const Inputs plain{&mFirst}, masked{&mFirst, mFirstMask, &mFirstPlan};
+  const Inputs switched{&mFirst, mSecondMask, &mSecondPlan},
+      remasked{&mFirst, mFirstMask, &mSecondPlan};
+  const Inputs tabled{&mFirst, "", nullptr, &mFirstTable},
+      retabled{&mFirst, "", nullptr, &mSecondTable};
+  const Inputs all{&mFirst, mFirstMask, &mFirstPlan, &mFirstTable};
+  enum Flip { kNoFlip, kFlipName, kFlipCell };
   struct Case {
     const char* what;
-    bool masked;
-    bool withTable;
-    std::function<void()> change;
-    std::string says;  // black, or red where the cache itself is damaged
-    bool red;
+    Inputs from, to;
+    std::string says;
+    Flip flip = kNoFlip;  // a byte of the cache itself, told in red
   };
   const Case cases[] = {
-      {"chip description rewritten", false, false,
-       [&] {
-         RewriteLater(mCdf, [&] { ASSERT_TRUE(synth::WriteTextCdf(mSecond, mCdf)); });
-         mNow.chip = &mSecond;
-       },
-       madeFrom + "another version of its chip description", false},
-      {"mask switched on", false, false,
-       [&] {
-         mNow.mask = mFirstMask;
-         mNow.plan = &mFirstPlan;
-       },
-       madeFrom + "no probe set mask, where one is now set", false},
-      {"mask switched off", true, false,
-       [&] {
-         mNow.mask.clear();
-         mNow.plan = nullptr;
-       },
-       madeFrom + "a probe set mask, which is now switched off", false},
-      {"mask switched to another file", true, false,
-       [&] {
-         mNow.mask = mSecondMask;
-         mNow.plan = &mSecondPlan;
-       },
-       madeFrom + "another probe set mask file", false},
-      {"mask file rewritten", true, false,
-       [&] {
-         RewriteLater(mFirstMask, [&] { ASSERT_TRUE(synth::WriteMask(mSecondPlan, mFirstMask)); });
-         mNow.plan = &mSecondPlan;
-       },
-       madeFrom + "another version of its probe set mask file", false},
-      {"probe tab file added", false, false,
-       [&] {
-         ASSERT_TRUE(synth::WriteProbeTab(mFirstTable, mTable));
-         mNow.table = &mFirstTable;
-       },
-       madeFrom + "another version of its probe tab file", false},
-      {"probe tab file rewritten", false, true,
-       [&] {
-         RewriteLater(mTable, [&] { ASSERT_TRUE(synth::WriteProbeTab(mSecondTable, mTable)); });
-         mNow.table = &mSecondTable;
-       },
-       madeFrom + "another version of its probe tab file", false},
-      {"a byte of a probe set name flipped in the cache", false, false,
-       [&] { FlipCacheByte(false); }, damaged, true},
-      {"a byte of a cell's position number flipped in the cache", true, true,
-       [&] { FlipCacheByte(true); }, damaged, true},
+      {"chip description rewritten", plain, {&mSecond}, "another version of its chip description"},
+      {"mask switched on", plain, masked, "no probe set mask, where one is now set"},
+      {"mask switched off", masked, plain, "a probe set mask, which is now switched off"},
+      {"mask switched to another file", masked, switched, "another probe set mask file"},
+      {"mask file rewritten", masked, remasked, "another version of its probe set mask file"},
+      {"probe tab file added", plain, tabled, "another version of its probe tab file"},
+      {"probe tab file rewritten", tabled, retabled, "another version of its probe tab file"},
+      {"a probe set name's byte flipped in the cache", plain, plain, "", kFlipName},
+      {"a cell's position byte flipped in the cache", all, all, "", kFlipCell},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Start(c.masked, c.withTable);
+    Start(c.from);
     ASSERT_TRUE(LoadNow());
-    ASSERT_TRUE(mLog.Contains("    Saving " + cache + " ...", kLogBlack));
+    ASSERT_TRUE(mLog.Contains("    Saving " + mCache + " ...", kLogBlack));
     ASSERT_EQ(Difference(), "");
 
-    c.change();
+    ChangeTo(c.to);
+    if (c.flip != kNoFlip) FlipCacheByte(c.flip == kFlipCell);
     ASSERT_TRUE(LoadNow());
-    EXPECT_TRUE(mLog.Contains(c.says, c.red ? kLogRed : kLogBlack));
+    EXPECT_TRUE(c.flip != kNoFlip
+                    ? mLog.ContainsRed(
+                          "  The existing cdf.bin file is damaged (its check sum does not match)")
+                    : mLog.Contains(MadeFrom(c.says), kLogBlack));
     EXPECT_TRUE(mLog.Contains("  Converting CDF file '" + mCdf, kLogBlack));
     EXPECT_EQ(Difference(), "");
 
     // The new cache records the change: the next load takes it.
     ASSERT_TRUE(LoadNow());
-    EXPECT_TRUE(mLog.Contains("  Read in existing binary CDF file " + cache, kLogBlack));
+    EXPECT_TRUE(mLog.Contains("  Read in existing binary CDF file " + mCache, kLogBlack));
     EXPECT_FALSE(mLog.Contains("Converting", kLogBlack));
     EXPECT_EQ(Difference(), "");
   }
@@ -227,56 +194,35 @@ TEST_F(LayoutCacheSourcesTest, AChangeOfAnythingTheCacheIsMadeFromRebuildsIt) {
 // description: the description is converted, the layout used, and the red line names the
 // cache and the system's reason; the old cache stays as it was.
 TEST_F(LayoutCacheSourcesTest, AStaleCacheWhereNoneCanBeWrittenStillGivesTheLayout) {
-  const std::string library = mFolder.File("library");
-  fs::create_directories(library);
-  const std::string cdf = library + "/" + synth::FileNameFor(mFirst, synth::ChipForm::kTextCdf);
-  const std::string cache = CachePathFor(cdf);
-  ASSERT_TRUE(synth::WriteTextCdf(mFirst, cdf));
-  ASSERT_TRUE(Load(cdf));
-  RewriteLater(cdf, [&] { ASSERT_TRUE(synth::WriteTextCdf(mSecond, cdf)); });
-  const std::vector<std::uint8_t> stale = platform::ReadWholeFile(cache).value();
-  mNow.chip = &mSecond;
-
-  struct Way {
-    const char* what;
-    std::function<std::string(const std::function<void()>&)> run;  // why it could not
-  };
-  const Way ways[] = {
-      {"read-only mount",
-       [&](const std::function<void()>& load) { return WithReadOnlyFolder(library, load); }},
-      {"writes refused as on a read-only folder",
-       [&](const std::function<void()>& load) {
-         const platform::testing::FailingWrites refused(platform::testing::kWriteFailureCases[1],
-                                                        library);
-         load();
-         return std::string();
-       }},
-  };
-  std::string skipped;
-  for (const Way& way : ways) {
-    SCOPED_TRACE(way.what);
-    ResetChipGlobals();
-    mLog.Clear();
+  Start({&mFirst});
+  ASSERT_TRUE(LoadNow());
+  ChangeTo({&mSecond});
+  const std::vector<std::uint8_t> stale = platform::ReadWholeFile(mCache).value();
+  std::string skipped;  // why there is no read-only mount
+  for (const bool mounted : {true, false}) {
+    SCOPED_TRACE(mounted ? "read-only mount" : "writes refused as on a read-only folder");
     bool loaded = false;
-    const std::string why = way.run([&] { loaded = Load(cdf); });
-    if (!why.empty()) {
-      skipped = std::string(way.what) + ": " + why;
-      continue;
+    const auto load = [&] { loaded = LoadNow(); };
+    if (mounted) {
+      skipped = WithReadOnlyFolder(mFolder.Path().string(), load);
+      if (!skipped.empty()) continue;
+    } else {
+      const platform::testing::FailingWrites refused(platform::testing::kWriteFailureCases[1],
+                                                     mFolder.Path().string());
+      load();
     }
     EXPECT_TRUE(loaded);
-    EXPECT_TRUE(mLog.Contains("  The existing cdf.bin file " + cache +
-                                  " was made from another version of its chip description",
-                              kLogBlack));
-    EXPECT_TRUE(mLog.ContainsRed("    Saving " + cache + " failed (Read-only file system)\n"));
+    EXPECT_TRUE(mLog.Contains(MadeFrom("another version of its chip description"), kLogBlack));
+    EXPECT_TRUE(mLog.ContainsRed("    Saving " + mCache + " failed (Read-only file system)\n"));
     EXPECT_EQ(Difference(), "");
-    EXPECT_EQ(platform::ReadWholeFile(cache).value(), stale);
+    EXPECT_EQ(platform::ReadWholeFile(mCache).value(), stale);
   }
   if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 // A mask setting of "None", in any letter case, is no mask, as with every file setting.
 TEST_F(LayoutCacheSourcesTest, AMaskSettingOfNoneIsNoMask) {
-  Start(false, false);
+  Start({&mFirst});
   for (const char* none : {"None", "NONE"}) {
     SCOPED_TRACE(none);
     GroupSettings settings;

@@ -182,9 +182,8 @@ struct Group {
   std::string paths[3];
 };
 
-// Starts a child process that replaces the group and stops at the call-th fault of the
-// step: killed there, or paused there until it is killed, holding what it holds. Returns
-// once it has stopped; its number.
+// A child process replacing the group, once it has stopped at the call-th fault of the
+// step: killed there, or paused there until it is killed.
 pid_t StartWriterStoppedAt(const Group& group, WriteStep step, int call, bool paused) {
   int pipeEnds[2] = {-1, -1};
   if (paused && pipe(pipeEnds) != 0) return -1;
@@ -207,8 +206,8 @@ pid_t StartWriterStoppedAt(const Group& group, WriteStep step, int call, bool pa
   return child;
 }
 
-// Replaces the group in a child process killed at the call-th fault of the step; the
-// child's wait status, -1 when it cannot be waited for. writer, when given, gets its number.
+// The wait status of a child killed at the call-th fault of the step replacing the group,
+// or -1; writer, when given, gets its number.
 int ReplaceKilledAt(const Group& group, WriteStep step, int call, pid_t* writer = nullptr) {
   const pid_t child = StartWriterStoppedAt(group, step, call, false);
   if (writer != nullptr) *writer = child;
@@ -216,7 +215,6 @@ int ReplaceKilledAt(const Group& group, WriteStep step, int call, pid_t* writer 
   return child > 0 && waitpid(child, &status, 0) == child ? status : -1;
 }
 
-// The group lists in the folder.
 std::vector<std::string> GroupListsIn(const TempFolder& temp) {
   std::vector<std::string> lists;
   for (const std::string& entry : FolderEntries(temp.Path())) {
@@ -338,10 +336,8 @@ TEST(CommitTogether, AStoppedGroupIsToldUntilItIsPutBack) {
 }
 
 // A writer is alive while it holds the lock on its list, whatever process its number names
-// now. A killed writer whose number a live process of this program has (this one, or
-// another child of it) left a group that is told and put back; a live writer, paused in
-// its commit, is left alone even where its list's name carries the number of a process
-// that has ended, and is put back once killed.
+// now: a killed writer's group is put back though a live process has its number; a paused
+// one is left alone though its number is of an ended process, and put back once killed.
 TEST(CommitTogether, AWriterIsJudgedByTheLockOnItsListNotByItsNumber) {
   const pid_t bystander = fork();
   if (bystander == 0) {
@@ -359,7 +355,6 @@ TEST(CommitTogether, AWriterIsJudgedByTheLockOnItsListNotByItsNumber) {
     ASSERT_EQ(GroupListsIn(temp).size(), 1U);
     for (const std::string& path : group.paths) EXPECT_TRUE(InStoppedGroup(path)) << path;
     RemoveStaleReplacements(temp.Path().string());
-    // (the killed writer's unplaced new file stays while its number runs)
     EXPECT_EQ(group.Files(), "old");
     EXPECT_TRUE(GroupListsIn(temp).empty());
     for (const std::string& path : group.paths) EXPECT_FALSE(InStoppedGroup(path)) << path;

@@ -3,7 +3,6 @@
 // short, naming the file, before anything of it is loaded; whole, it installs.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,15 +22,12 @@ using testing::LogMessages;
 using testing::Road;
 
 struct CutIniCase {
-  std::string name;
-  std::string path;
+  const char* name;
+  bool controls;     // the control step's file, else the algorithm step's
   std::string text;  // the whole file
   std::string items;
   std::uint64_t declared = 0;
   std::vector<FileCut> cuts;
-  std::function<int()> run;
-  std::string failurePrefix;
-  std::function<std::vector<std::string>()> installed;
 };
 
 // Where the line that begins with `start` begins, first found at or after `from`.
@@ -61,87 +57,72 @@ class CutIniFilesTest : public testing::StepRoadTest {
         << error;
   }
 
-  // Four algorithms, cut after each of the first three.
-  CutIniCase AlgorithmCase() {
-    std::vector<libgen::Algorithm> algorithms;
-    for (int n = 1; n <= 4; ++n)
-      algorithms.push_back({"Alg" + std::to_string(n), std::to_string(n), "Expression",
-                            "Kand.Alg." + std::to_string(n), "Alg" + std::to_string(n) + ".CIF",
-                            ""});
-    const std::string text = libgen::AlgorithmIniText(algorithms);
-    std::vector<std::size_t> ends;
-    for (int n = 2; n <= 4; ++n)
-      ends.push_back(LineStart(text, "Alg" + std::to_string(n) + "Name"));
-    ends.push_back(text.size());
-    return {"Algorithm.ini",
-            Source(kAlgorithmSourceFile),
-            text,
-            "algorithms",
-            4,
-            CutsBetweenItems(LineStart(text, "Alg1Name"), ends),
-            [this] { return mAlgorithms.RunAlgorithmStep(); },
-            "Install Algorithms Failed. ",
-            [this] { return Rows("SELECT alg_name FROM KORX_ALGORITHM"); }};
-  }
-
-  // Two control sets, the second one's assay with two controls: the file cut before the
-  // second set's section holds one set; cut inside that section, it holds fewer controls.
-  std::vector<CutIniCase> ControlCases() {
-    const std::string text = libgen::ControlsIniText(
-        {{"Expr3", "Alg1", {{"AFFX-Hyb", {"HybA_at", "HybB_at"}}}},
-         {"Geno2", "None", {{"AFFX-Geno", {"Geno1_at"}}, {"AFFX-Cut", {"Cut1_at", "Cut2_at"}}}}});
-    const std::string path = Source(kControlsSourceFile);
-    const auto run = [this] { return mControls.RunControlStep(); };
-    const auto installed = [this] { return Rows("SELECT param_name FROM KORX_ALGORITHM_PARAM"); };
-    const std::size_t geno = LineStart(text, "[Geno2]");
-    return {
-        {"Controls.INI sets", path, text, "control sets", 2,
-         std::vector<FileCut>{
-             {LineStart(text, "ControlSet1Assay"), 0}, {LineStart(text, "[Expr3]"), 0}, {geno, 1}},
-         run, "Install Controls failed. ", installed},
-        {"Controls.INI controls", path, text, "controls of assay Geno2", 2,
-         std::vector<FileCut>{{LineStart(text, "Control1=", geno), 0},
-                              {LineStart(text, "Control2=", geno), 1}},
-         run, "Install Controls failed. ", installed}};
-  }
-
-  // Each cut is refused with the cut file's words and changes nothing installed.
+  // Each cut is refused with the cut file's words and changes nothing installed; whole,
+  // the file installs.
   void ExpectCutsRefused(const CutIniCase& c) {
     SCOPED_TRACE(c.name);
+    const std::string path = Source(c.controls ? kControlsSourceFile : kAlgorithmSourceFile);
+    const auto run = [&] {
+      return c.controls ? mControls.RunControlStep() : mAlgorithms.RunAlgorithmStep();
+    };
+    const auto installed = [&] {
+      return Rows(c.controls ? "SELECT param_name FROM KORX_ALGORITHM_PARAM"
+                             : "SELECT alg_name FROM KORX_ALGORITHM");
+    };
     ASSERT_GE(c.cuts.size(), 2u) << "too few cuts to test";
-    const std::vector<std::string> before = c.installed();
+    const std::vector<std::string> before = installed();
     for (const FileCut& cut : c.cuts) {
       SCOPED_TRACE("cut after " + std::to_string(cut.length) + " bytes");
       ASSERT_LT(cut.length, c.text.size());
-      ASSERT_TRUE(libgen::WriteTextFile(c.path, c.text.substr(0, cut.length)));
-      EXPECT_EQ(c.run(), kWriteIntermediateFilesFailed);
+      ASSERT_TRUE(libgen::WriteTextFile(path, c.text.substr(0, cut.length)));
+      EXPECT_EQ(run(), kWriteIntermediateFilesFailed);
       const std::vector<std::string> log = LogMessages(mSession.installLog);
       ASSERT_FALSE(log.empty());
-      EXPECT_EQ(log.back(), "ERROR: " + c.failurePrefix +
-                                platform::CutFileText(c.path, c.declared, c.items, cut.found));
-      EXPECT_EQ(c.installed(), before) << "a cut file installed entries";
+      EXPECT_EQ(log.back(),
+                std::string("ERROR: ") +
+                    (c.controls ? "Install Controls failed. " : "Install Algorithms Failed. ") +
+                    platform::CutFileText(path, c.declared, c.items, cut.found));
+      EXPECT_EQ(installed(), before) << "a cut file installed entries";
     }
-  }
-  void ExpectWholeInstalls(const CutIniCase& c) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(libgen::WriteTextFile(c.path, c.text));
-    EXPECT_EQ(c.run(), 0) << LogMessages(mSession.installLog).back();
-    EXPECT_FALSE(c.installed().empty());
+    ASSERT_TRUE(libgen::WriteTextFile(path, c.text));
+    EXPECT_EQ(run(), 0) << LogMessages(mSession.installLog).back();
+    EXPECT_FALSE(installed().empty());
   }
 
   AlgorithmStep mAlgorithms;
   ControlStep mControls;
 };
 
+// The controls are read with the whole algorithm file installed first.
 TEST_P(CutIniFilesTest, EveryIniFileCutBetweenItsEntriesIsRefusedAndInstallsNothing) {
-  // Every cut on a database where nothing of the file is installed yet; the controls are
-  // read with the whole algorithm file installed first.
-  const CutIniCase algorithms = AlgorithmCase();
-  ExpectCutsRefused(algorithms);
-  ExpectWholeInstalls(algorithms);
-  const std::vector<CutIniCase> controls = ControlCases();
-  for (const CutIniCase& c : controls) ExpectCutsRefused(c);
-  ExpectWholeInstalls(controls.front());
+  std::vector<libgen::Algorithm> algorithms;
+  for (const std::string n : {"1", "2", "3", "4"})
+    algorithms.push_back({"Alg" + n, n, "Expression", "Kand.Alg." + n, "Alg" + n + ".CIF", ""});
+  const std::string algorithmText = libgen::AlgorithmIniText(algorithms);
+  std::vector<FileCut> algorithmCuts;  // before each algorithm
+  for (std::uint64_t n = 0; n < 4; ++n)
+    algorithmCuts.push_back({LineStart(algorithmText, "Alg" + std::to_string(n + 1) + "Name"), n});
+  // Two control sets, the second one's assay with two controls: cut before the second
+  // set's section the file holds one set; cut inside that section, fewer controls.
+  const std::string text = libgen::ControlsIniText(
+      {{"Expr3", "Alg1", {{"AFFX-Hyb", {"HybA_at", "HybB_at"}}}},
+       {"Geno2", "None", {{"AFFX-Geno", {"Geno1_at"}}, {"AFFX-Cut", {"Cut1_at", "Cut2_at"}}}}});
+  const std::size_t geno = LineStart(text, "[Geno2]");
+  const CutIniCase cases[] = {
+      {"Algorithm.ini", false, algorithmText, "algorithms", 4, algorithmCuts},
+      {"Controls.INI sets",
+       true,
+       text,
+       "control sets",
+       2,
+       {{LineStart(text, "ControlSet1Assay"), 0}, {LineStart(text, "[Expr3]"), 0}, {geno, 1}}},
+      {"Controls.INI controls",
+       true,
+       text,
+       "controls of assay Geno2",
+       2,
+       {{LineStart(text, "Control1=", geno), 0}, {LineStart(text, "Control2=", geno), 1}}}};
+  for (const CutIniCase& c : cases) ExpectCutsRefused(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, CutIniFilesTest, ::testing::Values(Road::kSqlServer),
