@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <span>
@@ -333,31 +334,29 @@ TEST_F(PresenceCallTest, EveryProbeSetIsCalledByThePairByPairRule) {
   EXPECT_GT(marginal, 0);
 }
 
-// Arrays whose cells below the background carry standard errors planted to give a noise
-// of a quarter, a half, one and three quarters and two: every call is the rule's at
-// that noise, and below 1 some probe sets are called otherwise than at a noise of 1.
+// Arrays whose cells below the background carry standard errors planted to give noises
+// from a quarter to two: every call is the rule's at that noise, and below 1 some probe
+// sets are called otherwise than at a noise of 1.
 TEST_F(PresenceCallTest, NoiseBelowOneIsKeptAsMeasured) {
   const synth::ChipTruth chip = SetUpChip(ChipOf(80, 250, 1, 20, 63));
   synth::ArrayGroupOptions groupOptions;
   groupOptions.arrays = 1;
   groupOptions.seed = 63;
   const synth::ArrayGroupTruth group = synth::MakeArrayGroup(chip, groupOptions);
-  struct Planted {
-    double noise;
-    std::array<std::uint16_t, 4> errors;  // the low cells' errors, in turn
-  };
-  for (const Planted& planted : {Planted{0.25, {1, 0, 0, 0}}, Planted{0.5, {1, 0, 1, 0}},
-                                 Planted{1.75, {2, 2, 2, 1}}, Planted{2.0, {2, 2, 2, 2}}}) {
-    SCOPED_TRACE(planted.noise);
+  // The low cells' errors, in turn.
+  for (const std::array<std::uint16_t, 4> errors :
+       {std::array<std::uint16_t, 4>{1, 0, 0, 0}, {1, 0, 1, 0}, {2, 2, 2, 1}, {2, 2, 2, 2}}) {
+    const double planted = std::accumulate(errors.begin(), errors.end(), 0.0) / errors.size();
+    SCOPED_TRACE(planted);
     CHIP_DATA array;
     Fill(array, group, 0, mFolder.File("array.CEL"));
     const double background = static_cast<int>(array.GetQuantile(0.02, false));
     std::size_t low = 0;
     for (std::size_t c = 0; c < array.plane1.size(); ++c)
       if (Layout.cells[c].kind != kCellNoUnit && array.plane1[c] < background)
-        array.plane2[c] = planted.errors[low++ % planted.errors.size()];
+        array.plane2[c] = errors[low++ % errors.size()];
     const double noise = NoiseByTheRule(array, background);
-    ASSERT_NEAR(noise, planted.noise, 0.05);
+    ASSERT_NEAR(noise, planted, 0.05);
     array.ComputePresenceCalls();
     int wrong = 0;
     int otherAtOne = 0;
@@ -367,9 +366,7 @@ TEST_F(PresenceCallTest, NoiseBelowOneIsKeptAsMeasured) {
       otherAtOne += byTheRule != CallByTheRule(array, u, background, 1.0);
     }
     EXPECT_EQ(wrong, 0);
-    if (planted.noise < 1.0) {
-      EXPECT_GT(otherAtOne, 0);
-    }
+    EXPECT_TRUE(noise >= 1.0 || otherAtOne > 0) << "a noise below 1 changes no call";
   }
 }
 

@@ -117,46 +117,35 @@ TEST_F(RunnerTest, CancelEndsTheChildAtTheNextIdlePollWithTheCancelText) {
 
 // A stop asks the child to end and kills it when it has not within the grace, whether it
 // is quiet or never stops talking; what a child says as it ends is shown, and a copy cut
-// short leaves the old file in place.
+// short leaves the old file in place. Each would go on far past the grace.
 TEST_F(RunnerTest, AStopEndsEveryChildWithinTheGraceAndKeepsTheOldCopy) {
-  struct Child {
-    const char* name;
-    const char* body;
-    bool killed;            // it ignores the request, so only the kill after the grace ends it
+  const std::string quiet = "echo started\nfor i in $(seq 300); do sleep 0.05; done\n";
+  const struct {
+    std::string body;
+    bool killed;            // it ignores the request, so only the kill ends it
     const char* lastWords;  // what it says when asked to end
-  };
-  // Each would go on far past the grace (a stop that is not honoured fails, not hangs).
-  const Child children[] = {
-      {"tidies up",
-       "trap 'echo tidied; exit 3' TERM\necho started\nfor i in $(seq 300); do sleep 0.05; done\n",
-       false, "tidied\n"},
-      {"ignores the request",
-       "trap '' TERM\necho started\nfor i in $(seq 300); do sleep 0.05; done\n", true, ""},
-      {"keeps talking",
-       "trap '' TERM\nend=$(($(date +%s) + 15))\n"
-       "while [ $(date +%s) -lt $end ]; do echo started; done\n",
+  } children[] = {
+      {"trap 'echo tidied; exit 3' TERM\n" + quiet, false, "tidied\n"},
+      {"trap '' TERM\n" + quiet, true, ""},
+      {"trap '' TERM\nend=$(($(date +%s) + 15))\nwhile [ $(date +%s) -lt $end ]; do echo started; "
+       "done\n",
        true, ""},
   };
-  for (const Child& child : children) {
-    SCOPED_TRACE(child.name);
+  for (const auto& child : children) {
+    SCOPED_TRACE(child.body);
     TextWindow window;
     const std::string copy = mFolder.File("copy.txt");
     std::ofstream(copy) << "old";
-    const std::string script = Script("child.sh", child.body);
-    CRedirectedProcess process("\"" + script + "\"", window, "", copy);
+    CRedirectedProcess process("\"" + Script("child.sh", child.body) + "\"", window, "", copy);
     process.WatchStopRequest([&] { return window.text.find("started") != std::string::npos; });
     const auto start = Clock::now();
     process.Run();
     const auto elapsed = Clock::now() - start;
     EXPECT_TRUE(process.Cancelled());
     EXPECT_LT(elapsed, std::chrono::milliseconds(kStopGraceMs + 3000));
-    if (child.killed)
-      EXPECT_GE(elapsed, std::chrono::milliseconds(kStopGraceMs));
-    else
-      EXPECT_LT(elapsed, std::chrono::milliseconds(kStopGraceMs));
-    const std::string ending = std::string(child.lastWords) + kCancelledText;
-    ASSERT_GE(window.text.size(), ending.size());
-    EXPECT_EQ(window.text.substr(window.text.size() - ending.size()), ending);
+    EXPECT_EQ(elapsed >= std::chrono::milliseconds(kStopGraceMs), child.killed);
+    EXPECT_TRUE(window.text.ends_with(child.lastWords + std::string(kCancelledText)))
+        << window.text;
     EXPECT_EQ(ReadFile(copy), "old") << "a stopped program's copy is not put in place";
   }
 }

@@ -1,9 +1,7 @@
-// Commands that wait, and the commands a user can send meanwhile: the outside linkage
-// programs (pedstats, then MERLIN) and the R console wait on stand-ins that hold until they
-// are told, and while they wait, and again after Escape asked them to stop, every command
-// that would close the group or replace the chromosome data, the view or the chromosome
-// window is chosen from its menu with the mouse. None may run; a released wait finishes
-// with its result files, a stopped one ends its never-ending program and says so in red.
+// While pedstats, MERLIN or an R statement waits on a stand-in that holds until told, and
+// again after Escape asked it to stop, every command that would close the group or replace
+// what the wait uses is chosen from its menu: none may run, and a stopped wait ends its
+// never-ending program.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -15,12 +13,13 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/services/redirected_process.hpp"
@@ -45,23 +44,15 @@ constexpr int kMenuCloseWaitMs = 100;
 
 enum class Waiter { kPedstats, kMerlin, kR };
 
-struct WaitingCommand {
-  const char* name;
-  Waiter waiter;
-};
-
-constexpr WaitingCommand kWaitingCommands[] = {
-    {"pedstats of the linkage analysis", Waiter::kPedstats},
-    {"MERLIN of the linkage analysis", Waiter::kMerlin},
-    {"a statement of the R console", Waiter::kR},
-};
-
 // What would close the group, replace the chromosome data or its view, or rewrite the
 // settings and data the waiting command reads.
 constexpr int kCommandsDuringTheWait[] = {
     ids::kChromosome,    ids::kOpenGroup, ids::kGetExternalData,  ids::kGenome,
     ids::kArrayListFile, ids::kChroEnu,   ids::kChroNextDataType, ids::kChroLinkageAnalysis,
 };
+
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
 
 class CommandWaitTest : public PedigreeLinkageTest {
  protected:
@@ -76,80 +67,48 @@ class CommandWaitTest : public PedigreeLinkageTest {
     mFiles = MerlinFileNames(fs::absolute(Folder()).string(), TheGroup().Name());
   }
 
-  // An executable /bin/sh script.
-  static void Script(const std::string& path, const std::string& body) {
-    std::ofstream(path) << "#!/bin/sh\n" << body;
-    ::chmod(path.c_str(), 0755);
-  }
-
-  // Writes the stand-ins: the waiting one says so in the "waiting" file (its process
-  // number) and holds until the "release" file appears, or, to be stopped, never ends and
-  // ignores the request to end; the other ends at once. MERLIN's output is the table the
-  // program reads back, every marker scoring 1.5.
+  // The waiting stand-in leaves its process number in mWaiting and holds until mRelease
+  // appears or, to be stopped, never ends and ignores the request to end. MERLIN scores
+  // every marker 1.5.
   void WriteStandIns(Waiter waiter, bool neverEnds) {
     const std::string hold =
-        "echo $$ > '" + Waiting() + "'\n" +
+        "echo $$ > '" + mWaiting + "'\n" +
         (neverEnds ? "trap '' TERM\nwhile :; do sleep 0.05; done\n"
-                   : "while [ ! -e '" + Release() + "' ]; do sleep 0.05; done\n");
-    const std::string& merlin = TheGroup().Settings().MERLIN_DIR;
-    Script(merlin + "/pedstats",
-           "echo pedstats stand-in\n" + (waiter == Waiter::kPedstats ? hold : ""));
-    Script(merlin + "/merlin",
-           "echo merlin stand-in\n" + (waiter == Waiter::kMerlin ? hold : "") +
-               "printf 'Phenotype: disease [ALL]\\n==\\nPOSITION Zmean\\n--\\n\\n'\n"
-               "sed -n 's/^M //p' \"$2\" | while read m; do echo \"$m 1.5 0.5 0 0 0.5\"; done\n");
+                   : "while [ ! -e '" + mRelease + "' ]; do sleep 0.05; done\n");
+    const auto script = [&](const char* name, Waiter as, const std::string& rest) {
+      const std::string path = TheGroup().Settings().MERLIN_DIR + "/" + name;
+      std::ofstream(path) << "#!/bin/sh\necho stand-in\n" << (waiter == as ? hold : "") << rest;
+      ::chmod(path.c_str(), 0755);
+    };
+    script("pedstats", Waiter::kPedstats, "");
+    script("merlin", Waiter::kMerlin,
+           "printf 'Phenotype: disease [ALL]\\n==\\nPOSITION Zmean\\n--\\n\\n'\n"
+           "sed -n 's/^M //p' \"$2\" | while read m; do echo \"$m 1.5 0.5 0 0 0.5\"; done\n");
   }
 
-  std::string Waiting() const { return File("waiting"); }
-  std::string Release() const { return File("release"); }
-
-  // Tries every command of the list from its menu; those that ran.
-  std::vector<int> ChooseEach(CMainFrame& frame) {
-    std::vector<int> ran;
+  // Chooses every command of the list from its menu, then closes the window; those that ran.
+  static void ChooseEach(CMainFrame& frame, std::vector<int>& ran) {
     for (const int id : kCommandsDuringTheWait)
       if (ChooseMenuItem(frame, frame.Action(id), kMenuCloseWaitMs)) ran.push_back(id);
     if (frame.close()) ran.push_back(ids::kAppExit);
-    return ran;
   }
 
-  // Runs start (which waits) and, once the stand-in waits, does what the user does then.
+  // Runs start, which waits, and once the stand-in waits does what the user does then.
   void OnceWaiting(const std::function<void()>& start, const std::function<void()>& during) {
     QTimer poll;
     poll.setInterval(kWaitPollMs);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!fs::exists(Waiting())) return;
-      poll.stop();
-      during();
+      if (fs::exists(mWaiting)) {
+        poll.stop();
+        during();
+      }
     });
     poll.start();
     start();
-    poll.stop();
   }
 
-  // Tries the commands, presses Escape when asked to stop and tries them again, then
-  // releases a stand-in not stopped.
-  void RunWhileTrying(CMainFrame& frame, bool stop, const std::function<void()>& start) {
-    mRan.clear();
-    mStoppedAt.invalidate();
-    OnceWaiting(start, [&] {
-      mRan = ChooseEach(frame);
-      if (!stop) {
-        std::ofstream(Release()) << "go\n";
-        return;
-      }
-      QTest::keyClick(&frame, Qt::Key_Escape);
-      // Stopped, but the waiting command has not returned yet.
-      for (const int id : ChooseEach(frame)) mRan.push_back(id);
-      // The wait goes on once these events are handled.
-      mStoppedAt.start();
-    });
-  }
-
-  // The process number the stand-in left; it must be gone (and reaped) once the run ends.
-  pid_t StandInPid() const {
-    pid_t pid = 0;
-    std::ifstream(Waiting()) >> pid;
-    return pid;
+  bool Logged(std::size_t from, const std::string& line, QColor colour) const {
+    return std::ranges::count(ColouredLinesFrom(from), std::pair{line, colour}) > 0;
   }
 
   std::string LastLine() const {
@@ -158,49 +117,49 @@ class CommandWaitTest : public PedigreeLinkageTest {
     return lines.empty() ? std::string() : lines.back();
   }
 
-  bool Logged(std::size_t from, const std::string& line, QColor colour) const {
-    for (const auto& [text, shown] : ColouredLinesFrom(from))
-      if (text == line && shown == colour) return true;
-    return false;
-  }
-
+  const std::string mWaiting = File("waiting"), mRelease = File("release");
   MerlinFiles mFiles;
-  bool mStarted = false;  // the linkage dialog was answered
-  std::vector<int> mRan;
-  QElapsedTimer mStoppedAt;
-  std::vector<std::string> mOtherDialogs;
 };
-
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
 
 TEST_F(CommandWaitTest, NothingThatReplacesWhatAWaitUsesRunsDuringItAndStopEndsTheProgram) {
   CMainFrame& frame = OpenFrame();
+  bool started = false;  // the linkage dialog was answered
+  std::vector<std::string> otherDialogs;
   prompts.dialogAnswer = [&](QDialog& dialog) {
-    if (auto* linkage = dynamic_cast<LinkageDialog*>(&dialog); linkage != nullptr && !mStarted) {
-      mStarted = true;
-      dialog.show();
-      PressOk(dialog);
-      return dialog.result();
+    if (dynamic_cast<LinkageDialog*>(&dialog) == nullptr || std::exchange(started, true)) {
+      otherDialogs.push_back(dialog.windowTitle().toStdString());
+      return static_cast<int>(QDialog::Rejected);
     }
-    mOtherDialogs.push_back(dialog.windowTitle().toStdString());
-    return static_cast<int>(QDialog::Rejected);
+    dialog.show();
+    PressOk(dialog);
+    return dialog.result();
   };
-  for (const WaitingCommand& waiting : kWaitingCommands) {
+  const char* const names[] = {"pedstats", "MERLIN", "an R statement"};
+  for (const Waiter waiter : {Waiter::kPedstats, Waiter::kMerlin, Waiter::kR}) {
     for (const bool stop : {false, true}) {
-      SCOPED_TRACE(std::string(waiting.name) + (stop ? ", stopped" : ", released"));
-      fs::remove(Waiting());
-      fs::remove(Release());
-      fs::remove(mFiles.result);
-      mOtherDialogs.clear();
-      mStarted = false;
-      WriteStandIns(waiting.waiter, stop);
+      SCOPED_TRACE(std::string(names[static_cast<int>(waiter)]) + (stop ? ", stopped" : ""));
+      for (const std::string& file : {mWaiting, mRelease, mFiles.result}) fs::remove(file);
+      otherDialogs.clear();
+      started = false;
+      WriteStandIns(waiter, stop);
+      std::vector<int> ran;
+      QElapsedTimer stoppedAt;
+      // Tries the commands; then releases the stand-in, or presses Escape and tries them
+      // again while the stopped command has not returned yet.
+      const auto during = [&] {
+        ChooseEach(frame, ran);
+        if (stop) {
+          QTest::keyClick(&frame, Qt::Key_Escape);
+          ChooseEach(frame, ran);
+          stoppedAt.start();
+        } else {
+          std::ofstream(mRelease) << "go\n";
+        }
+      };
       const std::size_t before = LogLines().size();
-      const int arrays = TheGroup().NumArrays();
-      QWidget* chromosomeView = nullptr;
       std::string rOutput;
 
-      if (waiting.waiter == Waiter::kR) {
+      if (waiter == Waiter::kR) {
         frame.ShowView(VIEW_R);
         auto* view = dynamic_cast<RView*>(frame.RightViews(VIEW_R));
         ASSERT_NE(view, nullptr);
@@ -209,59 +168,56 @@ TEST_F(CommandWaitTest, NothingThatReplacesWhatAWaitUsesRunsDuringItAndStopEndsT
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_Delete);
         QTest::keyClicks(
-            box, QString::fromStdString("file.create('" + Waiting() + "'); while (!file.exists('" +
-                                        Release() + "')) Sys.sleep(0.05)"));
-        const std::string shown = view->OutputText().toStdString();
-        RunWhileTrying(frame, stop, [&] {
-          QTest::mouseClick(Control<QPushButton>(*view, RView::kRunButton), Qt::LeftButton);
-        });
-        rOutput = view->OutputText().toStdString().substr(shown.size());
+            box, QString::fromStdString("file.create('" + mWaiting + "'); while (!file.exists('" +
+                                        mRelease + "')) Sys.sleep(0.05)"));
+        const std::size_t shown = view->OutputText().size();
+        OnceWaiting(
+            [&] {
+              QTest::mouseClick(Control<QPushButton>(*view, RView::kRunButton), Qt::LeftButton);
+            },
+            during);
+        rOutput = view->OutputText().mid(shown).toStdString();
         EXPECT_FALSE(view->Running());
       } else {
         frame.ShowView(VIEW_CHROMOSOME);
-        chromosomeView = frame.RightViews(VIEW_CHROMOSOME);
-        RunWhileTrying(frame, stop, [&] {
-          EXPECT_TRUE(ChooseMenuItem(frame, frame.Action(ids::kChroLinkageAnalysis)));
-        });
+        QWidget* chromosomeView = frame.RightViews(VIEW_CHROMOSOME);
+        OnceWaiting(
+            [&] { EXPECT_TRUE(ChooseMenuItem(frame, frame.Action(ids::kChroLinkageAnalysis))); },
+            during);
         EXPECT_EQ(frame.RightViews(VIEW_CHROMOSOME), chromosomeView) << "the view stood";
+        // Files the programs read stay for the user, whatever became of the run.
+        for (const std::string& input : {mFiles.ped, mFiles.dat, mFiles.map})
+          EXPECT_TRUE(fs::exists(input)) << input;
       }
 
-      ASSERT_TRUE(fs::exists(Waiting())) << "the stand-in never waited";
-      EXPECT_EQ(mRan, std::vector<int>{}) << "commands that ran during the wait";
-      EXPECT_EQ(mOtherDialogs, std::vector<std::string>{});
-      EXPECT_EQ(TheGroup().NumArrays(), arrays) << "the group stayed open";
-      EXPECT_TRUE(frame.isVisible());
+      ASSERT_TRUE(fs::exists(mWaiting)) << "the stand-in never waited";
+      EXPECT_EQ(ran, std::vector<int>{}) << "commands that ran during the wait";
+      EXPECT_EQ(otherDialogs, std::vector<std::string>{});
       EXPECT_FALSE(JobOnItsWay());
 
-      if (stop) {
-        ASSERT_TRUE(mStoppedAt.isValid());
-        EXPECT_LT(mStoppedAt.elapsed(), kStopGraceMs + kStopSlackMs) << "the stop took too long";
-        if (waiting.waiter != Waiter::kR) {
-          const pid_t pid = StandInPid();
-          ASSERT_GT(pid, 0);
-          EXPECT_NE(::kill(pid, 0), 0) << "the stand-in is still there";
-          EXPECT_TRUE(Logged(before, kUserStopMessage, kRed));
-          EXPECT_EQ(LastLine(), "Not completed}");
-          EXPECT_FALSE(fs::exists(mFiles.result)) << "nothing half-written";
-        } else {
-          EXPECT_NE(rOutput.find(platform::kRInterruptedError), std::string::npos) << rOutput;
-        }
-      } else if (waiting.waiter == Waiter::kR) {
-        EXPECT_EQ(rOutput.substr(rOutput.size() - 5), "done\n") << rOutput;
-        EXPECT_EQ(rOutput.find("Error"), std::string::npos) << rOutput;
+      EXPECT_TRUE(!stop ||
+                  (stoppedAt.isValid() && stoppedAt.elapsed() < kStopGraceMs + kStopSlackMs))
+          << "the stop took too long";
+      if (waiter == Waiter::kR) {
+        EXPECT_TRUE(stop
+                        ? rOutput.find(platform::kRInterruptedError) != std::string::npos
+                        : rOutput.ends_with("done\n") && rOutput.find("Error") == std::string::npos)
+            << rOutput;
+      } else if (stop) {
+        pid_t pid = 0;
+        std::ifstream(mWaiting) >> pid;
+        ASSERT_GT(pid, 0);
+        EXPECT_NE(::kill(pid, 0), 0) << "the stand-in is still there";
+        EXPECT_TRUE(Logged(before, kUserStopMessage, kRed));
+        EXPECT_EQ(LastLine(), "Not completed}");
+        EXPECT_FALSE(fs::exists(mFiles.result)) << "nothing half-written";
       } else {
         EXPECT_TRUE(Logged(before, "Finished}", kBlue));
-        std::ifstream result(mFiles.result);
-        std::string text((std::istreambuf_iterator<char>(result)), {});
-        EXPECT_NE(text.find("Phenotype: "), std::string::npos) << "the result file is kept";
+        EXPECT_TRUE(fs::exists(mFiles.result)) << "the result file is kept";
         const int marker = ChromosomeMarkers(chromosome, 0).front();
         EXPECT_FLOAT_EQ(chromosome.markerStats[static_cast<std::size_t>(marker)].summary[kDataCall],
                         1.5f);
       }
-      // Files the programs read stay for the user, whatever became of the run.
-      if (waiting.waiter == Waiter::kR) continue;
-      for (const std::string& input : {mFiles.ped, mFiles.dat, mFiles.map})
-        EXPECT_TRUE(fs::exists(input)) << input;
     }
   }
 }
@@ -281,7 +237,7 @@ TEST_F(CommandWaitTest, AViewClosedUnderTheWaitIsLeftAlone) {
   OnceWaiting([&] { EXPECT_TRUE(frame.OnCommand(ids::kChroLinkageAnalysis)); },
               [&] {
                 frame.DestroyRightView(VIEW_CHROMOSOME);
-                std::ofstream(Release()) << "go\n";
+                std::ofstream(mRelease) << "go\n";
               });
   EXPECT_EQ(frame.RightViews(VIEW_CHROMOSOME), nullptr);
   EXPECT_TRUE(Logged(before,

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/chip/cdf_layout.hpp"
@@ -165,24 +166,20 @@ TEST_F(EnuCommandTest, ThePeakIsDrawnInTheWindowAndTheExportedImage) {
       << "the best marker must lie on the chromosome shown";
   // Judged on the panel's last pixel: at least the markers of the best score, and those
   // within its half pixel.
-  const auto peakDrawn = [&](std::size_t atLeast) {
-    struct Shown {
-      const char* name;
-      QImage image;
-      QPoint offset;  // of the picture's part the image shows
-    };
-    for (const Shown& shown : {Shown{"window", Window(*view), view->ScrollOffset()},
-                               Shown{"exported image", ExportedThroughTheMenu(frame), {}}}) {
-      SCOPED_TRACE(shown.name);
-      const Tally peak = CurvePoints(shown.image, *view, shown.offset, CurveRows::kPeak);
+  const auto peakDrawn = [&](const char* what, std::size_t atLeast) {
+    SCOPED_TRACE(what);
+    // Each image with the offset of the picture's part it shows.
+    for (const auto& [name, image, offset] :
+         {std::tuple{"window", Window(*view), view->ScrollOffset()},
+          std::tuple{"exported image", ExportedThroughTheMenu(frame), QPoint()}}) {
+      SCOPED_TRACE(name);
+      const Tally peak = CurvePoints(image, *view, offset, CurveRows::kPeak);
       EXPECT_GE(static_cast<std::size_t>(peak.checked), atLeast);
       EXPECT_EQ(peak.wrong, 0) << peak.first;
     }
   };
-  {
-    SCOPED_TRACE("best marker");
-    peakDrawn(static_cast<std::size_t>(std::count_if(first.begin(), first.end(), topScored)));
-  }
+  peakDrawn("best marker",
+            static_cast<std::size_t>(std::count_if(first.begin(), first.end(), topScored)));
 
   // The second chromosome's markers all take the best score, and End shows it.
   const std::vector<int> second = ChromosomeMarkers(chromosome, 1);
@@ -192,8 +189,7 @@ TEST_F(EnuCommandTest, ThePeakIsDrawnInTheWindowAndTheExportedImage) {
   ASSERT_EQ(TheGroup().Settings().CHRO_CUR_CHRO, 1);
   ASSERT_EQ(chromosome.Max[kDataCall], top);
   ASSERT_EQ(view->Geometry().RowCount(), static_cast<int>(second.size()));
-  SCOPED_TRACE("a chromosome at the top");
-  peakDrawn(second.size());
+  peakDrawn("a chromosome at the top", second.size());
 }
 
 }  // namespace
