@@ -73,32 +73,6 @@ class CutChipDescriptionTest : public ChipTest {
   void Keep(const std::string& path, const std::vector<std::uint8_t>& bytes, std::size_t size) {
     ASSERT_TRUE(platform::WriteWholeFile(path, std::span(bytes.data(), size)));
   }
-
-  // The whole file of the form reads as the chip; each prefix of it of the given lengths
-  // is refused in red naming the file, with no cache and no layout left, or read whole.
-  void ExpectEachPrefixRefusedOrWhole(const synth::ChipTruth& chip, synth::ChipForm form,
-                                      const std::string& path,
-                                      const std::vector<std::size_t>& lengths) {
-    const std::vector<std::uint8_t> whole = Bytes(path);
-    ASSERT_TRUE(Load(path, true));
-    EXPECT_EQ(synth::CompareLayout(Layout, synth::Expect(chip, form)), "");
-    for (const std::size_t length : lengths) {
-      SCOPED_TRACE("cut after " + std::to_string(length) + " of " + std::to_string(whole.size()));
-      Keep(path, whole, length);
-      fs::remove(CachePathFor(path));
-      ResetChipGlobals();
-      mLog.Clear();
-      if (Load(path, true)) {
-        EXPECT_EQ(synth::CompareLayout(Layout, synth::Expect(chip, form)), "");
-        EXPECT_FALSE(mLog.ContainsRed(path));
-        continue;
-      }
-      EXPECT_TRUE(mLog.ContainsRed(path)) << "no red line names the file";
-      EXPECT_FALSE(fs::exists(CachePathFor(path)));
-      EXPECT_EQ(Layout.unitCount, 0);
-    }
-    Keep(path, whole, whole.size());
-  }
 };
 
 TEST_F(CutChipDescriptionTest, EveryFormCutBeforeEveryTenthProbeSetIsRefusedWithoutACache) {
@@ -363,36 +337,49 @@ TEST_F(CutChipDescriptionTest, SomethingElseInPlaceOfTheChipDescriptionOrItsCach
   EXPECT_FALSE(watchdog.Fired());
 }
 
-TEST_F(CutChipDescriptionTest, TheTextFormCutAtEveryHeaderByteOrAtAnyLineIsRefusedOrReadWhole) {
-  for (const synth::ChipKind kind : {synth::ChipKind::kExpression, synth::ChipKind::kSnp3}) {
-    SCOPED_TRACE(std::string(synth::ChipKindName(kind)));
+// Each form, whole, reads as the chip; cut at every byte of its header, then at every line
+// of the text form or every 13th byte of the binary one, it is refused in red naming the
+// file, with no cache and no layout left, or read whole. The binary form is cut from its
+// whole magic number on: shorter, nothing tells the file's form.
+TEST_F(CutChipDescriptionTest, EitherFormCutInItsHeaderOrAmongItsRecordsIsRefusedOrReadWhole) {
+  using synth::ChipForm, synth::ChipKind;
+  for (const auto& [kind, form] : {std::pair{ChipKind::kExpression, ChipForm::kTextCdf},
+                                   std::pair{ChipKind::kSnp3, ChipForm::kTextCdf},
+                                   std::pair{ChipKind::kExpression, ChipForm::kBinaryCdf}}) {
+    const bool text = form == ChipForm::kTextCdf;
+    SCOPED_TRACE(std::string(synth::ChipKindName(kind)) + (text ? " text" : " binary"));
     const synth::ChipTruth chip = MakeChip(kind, 20, 4);
-    const std::string path = Write(chip, synth::ChipForm::kTextCdf);
-    const std::string text = TextOf(Bytes(path));
-    // Every byte of the header, which runs to the first probe set's section; then every line.
-    const std::size_t headerEnd = text.find("[Unit");
-    ASSERT_NE(headerEnd, std::string::npos);
-    std::vector<std::size_t> lengths;
-    for (std::size_t end = 0; end < text.size();
-         end = end < headerEnd ? end + 1 : text.find('\n', end) + 1)
-      lengths.push_back(end);
-    ExpectEachPrefixRefusedOrWhole(chip, synth::ChipForm::kTextCdf, path, lengths);
+    const std::string path = Write(chip, form);
+    const std::vector<std::uint8_t> whole = Bytes(path);
+    const std::string asText = TextOf(whole);
+    ASSERT_GT(whole.size(), kBinaryCdfFixedHeaderBytes);
+    // The text header runs to the first probe set's section.
+    const std::size_t headerEnd =
+        text ? asText.find("[Unit")
+             : kBinaryCdfFixedHeaderBytes +
+                   platform::LoadU32(whole.data() + kBinaryCdfFixedHeaderBytes - 4);
+    ASSERT_LT(headerEnd, whole.size());
+    ASSERT_TRUE(Load(path, true));
+    EXPECT_EQ(synth::CompareLayout(Layout, synth::Expect(chip, form)), "");
+    for (std::size_t length = text ? 0 : 4; length < whole.size();
+         length = length < headerEnd ? length + 1
+                  : text             ? asText.find('\n', length) + 1
+                                     : length + 13) {
+      SCOPED_TRACE("cut after " + std::to_string(length) + " of " + std::to_string(whole.size()));
+      Keep(path, whole, length);
+      fs::remove(CachePathFor(path));
+      ResetChipGlobals();
+      mLog.Clear();
+      if (Load(path, true)) {
+        EXPECT_EQ(synth::CompareLayout(Layout, synth::Expect(chip, form)), "");
+        EXPECT_FALSE(mLog.ContainsRed(path));
+        continue;
+      }
+      EXPECT_TRUE(mLog.ContainsRed(path)) << "no red line names the file";
+      EXPECT_FALSE(fs::exists(CachePathFor(path)));
+      EXPECT_EQ(Layout.unitCount, 0);
+    }
   }
-}
-
-TEST_F(CutChipDescriptionTest, TheBinaryFormCutInItsHeaderOrAmongItsRecordsIsRefusedOrReadWhole) {
-  const synth::ChipTruth chip = MakeChip(synth::ChipKind::kExpression, 20, 4);
-  const std::string path = Write(chip, synth::ChipForm::kBinaryCdf);
-  const std::vector<std::uint8_t> bytes = Bytes(path);
-  ASSERT_GT(bytes.size(), kBinaryCdfFixedHeaderBytes);
-  const std::size_t headerEnd =
-      kBinaryCdfFixedHeaderBytes + platform::LoadU32(bytes.data() + kBinaryCdfFixedHeaderBytes - 4);
-  // From the whole magic number on (shorter, nothing tells the file's form): every byte of
-  // the header, then every 13th.
-  std::vector<std::size_t> lengths;
-  for (std::size_t length = 4; length < bytes.size(); length += length < headerEnd ? 1 : 13)
-    lengths.push_back(length);
-  ExpectEachPrefixRefusedOrWhole(chip, synth::ChipForm::kBinaryCdf, path, lengths);
 }
 
 TEST_F(CutChipDescriptionTest, AWholeHeaderOfNoProbeSetsIsRefusedNamingTheFileAndTheKey) {

@@ -224,6 +224,15 @@ std::vector<std::string> GroupListsIn(const TempFolder& temp) {
   return lists;
 }
 
+// What a stopped group left: the count of group lists in the folder, then which of the
+// group's files are told to be in a stopped group ("1 list: 0 1 2").
+std::string LeftByStoppedGroup(const Group& group, const TempFolder& temp) {
+  std::string told = std::to_string(GroupListsIn(temp).size()) + " list:";
+  for (int i = 0; i < 3; ++i)
+    if (InStoppedGroup(group.paths[i])) told += " " + std::to_string(i);
+  return told;
+}
+
 TEST(CommitTogether, AllFilesTakeTheirPlacesOrNone) {
   TempFolder temp;
   const Group group(temp);
@@ -304,7 +313,7 @@ TEST(CommitTogether, AStoppedGroupIsToldUntilItIsPutBack) {
     const int status = ReplaceKilledAt(group, WriteStep::kRename, 2);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_EQ(Content(group.paths[0]), (Bytes{'n', '0'}));
-    for (const std::string& path : group.paths) EXPECT_TRUE(InStoppedGroup(path)) << path;
+    EXPECT_EQ(LeftByStoppedGroup(group, temp), "1 list: 0 1 2");
     EXPECT_FALSE(InStoppedGroup(other));
     std::vector<std::string> oldFiles;
     for (const std::string& entry : FolderEntries(temp.Path())) {
@@ -317,21 +326,19 @@ TEST(CommitTogether, AStoppedGroupIsToldUntilItIsPutBack) {
     RemoveStaleReplacements(temp.Path().string());
     if (!spoilt) {
       EXPECT_EQ(group.State(temp), "old");
-      for (const std::string& path : group.paths) EXPECT_FALSE(InStoppedGroup(path)) << path;
+      EXPECT_EQ(LeftByStoppedGroup(group, temp), "0 list:");
       continue;
     }
-    EXPECT_TRUE(InStoppedGroup(group.paths[0]));
-    EXPECT_FALSE(InStoppedGroup(group.paths[2]));  // the spoilt list no longer names it
-    const std::vector<std::string> lists = GroupListsIn(temp);
-    ASSERT_EQ(lists.size(), 1U);
-    EXPECT_EQ(StoppedGroupList(group.paths[0]), temp.File(lists[0]));
+    // The spoilt list names only the first file now.
+    ASSERT_EQ(LeftByStoppedGroup(group, temp), "1 list: 0");
+    EXPECT_EQ(StoppedGroupList(group.paths[0]), temp.File(GroupListsIn(temp)[0]));
     for (const std::string& name : oldFiles) {
       EXPECT_TRUE(std::filesystem::exists(temp.Path() / name)) << name;
     }
     // The same files committed whole supersede what the stopped group left.
     ASSERT_TRUE(group.Replace());
     EXPECT_EQ(group.State(temp), "new");
-    for (const std::string& path : group.paths) EXPECT_FALSE(InStoppedGroup(path)) << path;
+    EXPECT_EQ(LeftByStoppedGroup(group, temp), "0 list:");
   }
 }
 
@@ -352,12 +359,10 @@ TEST(CommitTogether, AWriterIsJudgedByTheLockOnItsListNotByItsNumber) {
     const int status = ReplaceKilledAt(group, WriteStep::kRename, 2, &writer);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     testing::RenumberWriter(temp.Path(), writer, reused);
-    ASSERT_EQ(GroupListsIn(temp).size(), 1U);
-    for (const std::string& path : group.paths) EXPECT_TRUE(InStoppedGroup(path)) << path;
+    ASSERT_EQ(LeftByStoppedGroup(group, temp), "1 list: 0 1 2");
     RemoveStaleReplacements(temp.Path().string());
     EXPECT_EQ(group.Files(), "old");
-    EXPECT_TRUE(GroupListsIn(temp).empty());
-    for (const std::string& path : group.paths) EXPECT_FALSE(InStoppedGroup(path)) << path;
+    EXPECT_EQ(LeftByStoppedGroup(group, temp), "0 list:");
   }
   kill(bystander, SIGKILL);
   waitpid(bystander, nullptr, 0);
@@ -367,14 +372,13 @@ TEST(CommitTogether, AWriterIsJudgedByTheLockOnItsListNotByItsNumber) {
   const pid_t writer = StartWriterStoppedAt(group, WriteStep::kRename, 2, true);
   ASSERT_GT(writer, 0);
   testing::RenumberWriter(temp.Path(), writer, testing::EndedProcess());
-  ASSERT_EQ(GroupListsIn(temp).size(), 1U);
-  EXPECT_FALSE(InStoppedGroup(group.paths[0]));
+  EXPECT_EQ(LeftByStoppedGroup(group, temp), "1 list:");  // the writer is killed below
   RemoveStaleReplacements(temp.Path().string());
   EXPECT_EQ(group.Files(), "mixed");
-  EXPECT_EQ(GroupListsIn(temp).size(), 1U);
+  EXPECT_EQ(LeftByStoppedGroup(group, temp), "1 list:");
   kill(writer, SIGKILL);
   waitpid(writer, nullptr, 0);
-  EXPECT_TRUE(InStoppedGroup(group.paths[0]));
+  EXPECT_EQ(LeftByStoppedGroup(group, temp), "1 list: 0 1 2");
   RemoveStaleReplacements(temp.Path().string());
   EXPECT_EQ(group.State(temp), "old");
 }

@@ -157,38 +157,31 @@ TEST_F(CommandWaitTest, NothingThatReplacesWhatAWaitUsesRunsDuringItAndStopEndsT
         }
       };
       const std::size_t before = LogLines().size();
-      std::string rOutput;
-
+      std::function<void()> start = [&] {
+        EXPECT_TRUE(ChooseMenuItem(frame, frame.Action(ids::kChroLinkageAnalysis)));
+      };
+      const int shownIndex = waiter == Waiter::kR ? VIEW_R : VIEW_CHROMOSOME;
+      frame.ShowView(shownIndex);
+      auto* const rView = dynamic_cast<RView*>(frame.RightViews(shownIndex));
       if (waiter == Waiter::kR) {
-        frame.ShowView(VIEW_R);
-        auto* view = dynamic_cast<RView*>(frame.RightViews(VIEW_R));
-        ASSERT_NE(view, nullptr);
-        auto* box = Control<QPlainTextEdit>(*view, RView::kCommandBox);
+        ASSERT_NE(rView, nullptr);
+        auto* box = Control<QPlainTextEdit>(*rView, RView::kCommandBox);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(box, Qt::Key_Delete);
         QTest::keyClicks(
             box, QString::fromStdString("file.create('" + mWaiting + "'); while (!file.exists('" +
                                         mRelease + "')) Sys.sleep(0.05)"));
-        const std::size_t shown = view->OutputText().size();
-        OnceWaiting(
-            [&] {
-              QTest::mouseClick(Control<QPushButton>(*view, RView::kRunButton), Qt::LeftButton);
-            },
-            during);
-        rOutput = view->OutputText().mid(shown).toStdString();
-        EXPECT_FALSE(view->Running());
-      } else {
-        frame.ShowView(VIEW_CHROMOSOME);
-        QWidget* chromosomeView = frame.RightViews(VIEW_CHROMOSOME);
-        OnceWaiting(
-            [&] { EXPECT_TRUE(ChooseMenuItem(frame, frame.Action(ids::kChroLinkageAnalysis))); },
-            during);
-        EXPECT_EQ(frame.RightViews(VIEW_CHROMOSOME), chromosomeView) << "the view stood";
-        // Files the programs read stay for the user, whatever became of the run.
-        for (const std::string& input : {mFiles.ped, mFiles.dat, mFiles.map})
-          EXPECT_TRUE(fs::exists(input)) << input;
+        start = [&] {
+          QTest::mouseClick(Control<QPushButton>(*rView, RView::kRunButton), Qt::LeftButton);
+        };
       }
+      QWidget* const shown = frame.RightViews(shownIndex);
+      const qsizetype outputBefore = rView != nullptr ? rView->OutputText().size() : 0;
+      OnceWaiting(start, during);
+      EXPECT_EQ(frame.RightViews(shownIndex), shown) << "the view stood";
+      // Files the programs read stay for the user, whatever became of the run.
+      for (const std::string& input : {mFiles.ped, mFiles.dat, mFiles.map})
+        EXPECT_TRUE(waiter == Waiter::kR || fs::exists(input)) << input;
 
       ASSERT_TRUE(fs::exists(mWaiting)) << "the stand-in never waited";
       EXPECT_EQ(ran, std::vector<int>{}) << "commands that ran during the wait";
@@ -199,6 +192,8 @@ TEST_F(CommandWaitTest, NothingThatReplacesWhatAWaitUsesRunsDuringItAndStopEndsT
                   (stoppedAt.isValid() && stoppedAt.elapsed() < kStopGraceMs + kStopSlackMs))
           << "the stop took too long";
       if (waiter == Waiter::kR) {
+        EXPECT_FALSE(rView->Running());
+        const std::string rOutput = rView->OutputText().mid(outputBefore).toStdString();
         EXPECT_TRUE(stop
                         ? rOutput.find(platform::kRInterruptedError) != std::string::npos
                         : rOutput.ends_with("done\n") && rOutput.find("Error") == std::string::npos)
