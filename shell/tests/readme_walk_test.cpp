@@ -211,6 +211,50 @@ std::set<std::string> ListedProbeSets(const std::string& path, const std::string
   return names;
 }
 
+// The sample tree as the window paints it, from the row top down to its leaves' ends: for
+// each leaf, the piece of drawn lines that reaches its end, numbered from 1, or 0 where no
+// line does. Cut just below the root's line, leaves that join below the root hang from
+// one piece; above it, the whole tree is one piece.
+std::vector<int> PaintedSampleBranches(const QImage& picture, const CLUSTER& samples, int top,
+                                       int lineWidth) {
+  int bottom = top;
+  for (int leaf = 0; leaf < samples.n; ++leaf)
+    bottom = std::max(bottom, samples.Node(leaf).screenY);
+  const QRect band(0, top, picture.width(), bottom - top + 1);
+  const auto inked = [&](QPoint at) {
+    return band.contains(at) && picture.rect().contains(at) && qGray(picture.pixel(at)) < 128;
+  };
+  std::map<std::pair<int, int>, int> pieceAt;
+  std::vector<int> pieces(static_cast<std::size_t>(samples.n), 0);
+  int count = 0;
+  for (int leaf = 0; leaf < samples.n; ++leaf) {
+    const QPoint end(samples.Node(leaf).screenX, samples.Node(leaf).screenY);
+    // A wide pen centres the line's end within a few pixels of the leaf's point.
+    QPoint start(-1, -1);
+    for (int dy = 0; dy <= lineWidth + 1 && start.x() < 0; ++dy)
+      for (int dx = -lineWidth; dx <= lineWidth && start.x() < 0; ++dx)
+        if (inked(end + QPoint(dx, -dy))) start = end + QPoint(dx, -dy);
+    if (start.x() < 0) continue;
+    int& piece = pieceAt[{start.x(), start.y()}];
+    if (piece == 0) {
+      piece = ++count;
+      std::vector<QPoint> stack{start};
+      while (!stack.empty()) {
+        const QPoint at = stack.back();
+        stack.pop_back();
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+          const QPoint next = at + step;
+          if (!inked(next)) continue;
+          if (const auto [it, fresh] = pieceAt.try_emplace({next.x(), next.y()}, piece); fresh)
+            stack.push_back(next);
+        }
+      }
+    }
+    pieces[static_cast<std::size_t>(leaf)] = piece;
+  }
+  return pieces;
+}
+
 class ReadmeWalk : public ShellTest {
  protected:
   void SetUp() override {
@@ -514,23 +558,39 @@ TEST_F(ReadmeWalk, TheNineStepsGiveWhatTheReadmeSays) {
     EXPECT_GT(brainsIn + brainsOut, 0);
   }
   {
-    // The window paints the trees: each gene leaf's line left of the matrix, and each
-    // sample node's line all the way up to its parent's.
+    // The window paints the trees: every gene's leaf line left of the matrix, and the
+    // sample tree with the brain samples in a branch of their own below its root.
     auto& view = dynamic_cast<CClusterView&>(*frame.PaneView());
     view.verticalScrollBar()->setValue(0);
     const QImage painted = WindowPicture(*view.Canvas());
-    const auto inked = [&](int x, int y) {
-      return painted.rect().contains(x, y) && qGray(painted.pixel(x, y)) < 128;
-    };
+    ExpectWindowPaints(*view.Canvas());
     const CLUSTER& genes = *GeneTree();
-    for (int leaf = 0; leaf < genes.n; ++leaf)
-      EXPECT_TRUE(inked(genes.Node(leaf).screenX - 1, genes.Node(leaf).screenY)) << leaf;
-    const CLUSTER& samples = *SampleTree();
-    for (int node = 0; node < samples.Root(); ++node) {
-      const CLUSTER_NODE& n = samples.Node(node);
-      for (int y = samples.Node(n.parent).screenY; y <= n.screenY; ++y)
-        ASSERT_TRUE(inked(n.screenX, y)) << "sample node " << node << " at " << y;
+    int geneLeavesDrawn = 0;
+    for (int leaf = 0; leaf < genes.n; ++leaf) {
+      const QPoint end(genes.Node(leaf).screenX - 1, genes.Node(leaf).screenY);
+      geneLeavesDrawn += painted.rect().contains(end) && qGray(painted.pixel(end)) < 128 ? 1 : 0;
     }
+    EXPECT_EQ(geneLeavesDrawn, genes.n) << "gene leaves whose line the window draws";
+    const CLUSTER& samples = *SampleTree();
+    const int lineWidth = view.Geometry().sampleLineWidth;
+    const int rootY = samples.Node(samples.Root()).screenY;
+    const std::vector<int> whole =
+        PaintedSampleBranches(painted, samples, rootY - lineWidth, lineWidth);
+    EXPECT_EQ(std::set<int>(whole.begin(), whole.end()), std::set<int>{1})
+        << "every sample hangs from the one painted tree";
+    const std::vector<int> pieces =
+        PaintedSampleBranches(painted, samples, rootY + lineWidth, lineWidth);
+    std::set<int> brainPieces, otherPieces;
+    for (int leaf = 0; leaf < samples.n; ++leaf) {
+      const std::string name = group.Array(samples.Node(leaf).item).name;
+      const bool isBrain = std::count(brain.begin(), brain.end(), name) != 0;
+      (isBrain ? brainPieces : otherPieces).insert(pieces[static_cast<std::size_t>(leaf)]);
+    }
+    EXPECT_EQ(brainPieces.size(), 1u) << "the brain samples hang from one painted branch";
+    EXPECT_EQ(brainPieces.count(0), 0u) << "a brain sample's line is not drawn";
+    EXPECT_EQ(otherPieces.count(0), 0u) << "a sample's line is not drawn";
+    for (const int piece : brainPieces)
+      EXPECT_EQ(otherPieces.count(piece), 0u) << "the brain branch holds another sample";
   }
   // View/Export Image writes the picture the README shows.
   // The export's choices as the program starts with them.
