@@ -17,10 +17,6 @@
 
 namespace {
 
-const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
-const QColor kBlack(0, 0, 0);
-
 class AnalysisCommandTest : public ShellTest {
  protected:
   void SetUp() override {
@@ -64,9 +60,9 @@ TEST_F(AnalysisCommandTest, SuccessFramesTheJobAndShowsTheFreshResult) {
   EXPECT_EQ(AnalysisRunning, 0);
   EXPECT_TRUE(settingsSavedFirst) << "the engine reads the choices from the settings file";
   EXPECT_TRUE(oldViewGoneFirst) << "the old view must not draw the data being replaced";
-  EXPECT_EQ(ColouredLinesFrom(before), (Lines{{"{Map genes to chromosome", kBlue},
-                                              {"  1000 genes mapped", kBlack},
-                                              {"Finished}", kBlue},
+  EXPECT_EQ(ColouredLinesFrom(before), (Lines{{"{Map genes to chromosome", kBlueLine},
+                                              {"  1000 genes mapped", kBlackLine},
+                                              {"Finished}", kBlueLine},
                                               {"", QColor()}}));
   ASSERT_EQ(OutputFiles().Count(), 1);
   EXPECT_EQ(OutputFiles().paths[0], File("demo genome.xls"));
@@ -118,12 +114,12 @@ TEST_F(AnalysisCommandTest, EscapeStopsTheJobAndTheWindowWaitsForIt) {
   EXPECT_EQ(statusAfterRefusal, kCloseRefusedMessage);
   EXPECT_EQ(frame.StatusPaneText(0), QString()) << "the refusal goes with the job";
   EXPECT_EQ(AnalysisRunning, 0);
-  EXPECT_EQ(ColouredLinesFrom(before), (Lines{{"{Hierarchical clustering", kBlue},
-                                              {"  step 0", kBlack},
-                                              {"  step 1", kBlack},
-                                              {"  step 2", kBlack},
-                                              {"  User stop command issued", kRed},
-                                              {"Clustering not completed}", kBlue},
+  EXPECT_EQ(ColouredLinesFrom(before), (Lines{{"{Hierarchical clustering", kBlueLine},
+                                              {"  step 0", kBlackLine},
+                                              {"  step 1", kBlackLine},
+                                              {"  step 2", kBlackLine},
+                                              {"  User stop command issued", kRedLine},
+                                              {"Clustering not completed}", kBlueLine},
                                               {"", QColor()}}));
   EXPECT_EQ(frame.LeftView().ViewItem(VIEW_CLUSTER), nullptr) << "no item for a failed run";
   EXPECT_EQ(OutputFiles().Count(), 0);
@@ -148,9 +144,9 @@ TEST_F(AnalysisCommandTest, CancelTimedClosingAndTheResultsOwnLabel) {
   compare.cancelLine = "Comparison not completed}";
   compare.job = [&](AnalysisOutcome&) { return jobRan = true; };
   EXPECT_FALSE(RunAnalysisCommand(frame, compare));
-  EXPECT_EQ(
-      ColouredLinesFrom(before),
-      (Lines{{"{Compare samples", kBlue}, {"Comparison not completed}", kBlue}, {"", QColor()}}));
+  EXPECT_EQ(ColouredLinesFrom(before), (Lines{{"{Compare samples", kBlueLine},
+                                              {"Comparison not completed}", kBlueLine},
+                                              {"", QColor()}}));
 
   // Other commands cancel without a trace.
   before = LogLines().size();
@@ -176,7 +172,7 @@ TEST_F(AnalysisCommandTest, CancelTimedClosingAndTheResultsOwnLabel) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_TRUE(std::regex_match(lines[1].first, std::regex("Finished in 0 minutes [12] seconds\\}")))
       << lines[1].first;
-  EXPECT_EQ(lines[1].second, kBlue);
+  EXPECT_EQ(lines[1].second, kBlueLine);
   EXPECT_EQ(frame.LeftView().ViewItem(VIEW_LDA)->text(0), QStringLiteral("PCA"));
   EXPECT_EQ(frame.CurrentViewIndex(), VIEW_LDA);
 

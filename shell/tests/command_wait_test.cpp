@@ -51,9 +51,6 @@ constexpr int kCommandsDuringTheWait[] = {
     ids::kArrayListFile, ids::kChroEnu,   ids::kChroNextDataType, ids::kChroLinkageAnalysis,
 };
 
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
-
 class CommandWaitTest : public PedigreeLinkageTest {
  protected:
   void SetUp() override {
@@ -203,11 +200,11 @@ TEST_F(CommandWaitTest, NothingThatReplacesWhatAWaitUsesRunsDuringItAndStopEndsT
         std::ifstream(mWaiting) >> pid;
         ASSERT_GT(pid, 0);
         EXPECT_NE(::kill(pid, 0), 0) << "the stand-in is still there";
-        EXPECT_TRUE(Logged(before, kUserStopMessage, kRed));
+        EXPECT_TRUE(Logged(before, kUserStopMessage, kRedLine));
         EXPECT_EQ(LastLine(), "Not completed}");
         EXPECT_FALSE(fs::exists(mFiles.result)) << "nothing half-written";
       } else {
-        EXPECT_TRUE(Logged(before, "Finished}", kBlue));
+        EXPECT_TRUE(Logged(before, "Finished}", kBlueLine));
         EXPECT_TRUE(fs::exists(mFiles.result)) << "the result file is kept";
         const int marker = ChromosomeMarkers(chromosome, 0).front();
         EXPECT_FLOAT_EQ(chromosome.markerStats[static_cast<std::size_t>(marker)].summary[kDataCall],
@@ -238,7 +235,7 @@ TEST_F(CommandWaitTest, AViewClosedUnderTheWaitIsLeftAlone) {
   EXPECT_TRUE(Logged(before,
                      "  The chromosome view was closed while the analysis ran; its result is not "
                      "shown",
-                     kRed));
+                     kRedLine));
   EXPECT_EQ(LastLine(), "Not completed}");
   EXPECT_TRUE(fs::exists(mFiles.result));
 }

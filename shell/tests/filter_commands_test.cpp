@@ -38,9 +38,6 @@
 
 namespace {
 
-const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
-
 class FilterCommandsTest : public ShellTest {
  protected:
   void SetUp() override {
@@ -167,8 +164,8 @@ TEST_F(FilterCommandsTest, FilterSnpsAsksForItsLimitsFirst) {
             "[Filtering criteria: fragment length <= 1000, call rate >= 60%]\n");
   auto lines = ColouredLinesFrom(before);
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines.front(), std::make_pair(std::string("{Filter SNPs by quality..."), kBlue));
-  EXPECT_EQ(lines[lines.size() - 2], std::make_pair(std::string("Finished}"), kBlue));
+  EXPECT_EQ(lines.front(), std::make_pair(std::string("{Filter SNPs by quality..."), kBlueLine));
+  EXPECT_EQ(lines[lines.size() - 2], std::make_pair(std::string("Finished}"), kBlueLine));
   EXPECT_EQ(AnalysisRunning, 0);
 
   // One sample group gives nothing to compare the calls within.
@@ -177,7 +174,7 @@ TEST_F(FilterCommandsTest, FilterSnpsAsksForItsLimitsFirst) {
   ASSERT_TRUE(frame.OnCommand(ids::kFilterSnps));
   lines = ColouredLinesFrom(before);
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], std::make_pair(std::string("Not finished}"), kRed));
+  EXPECT_EQ(lines[lines.size() - 2], std::make_pair(std::string("Not finished}"), kRedLine));
 }
 
 TEST_F(FilterRoadTest, TheFourFiltersRunFromTheMenuOnAModelledGroup) {

@@ -33,6 +33,11 @@
 #include "shell/views/frame/analysis_view.hpp"
 #include "shell/views/frame/left_view.hpp"
 
+// The colours of the log's lines, as LineColour gives them.
+inline const QColor kRedLine(255, 0, 0);
+inline const QColor kBlueLine(0, 0, 255);
+inline const QColor kBlackLine(0, 0, 0);
+
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
