@@ -88,14 +88,14 @@ std::string MaskOfConversion(DescriptionKind kind, const std::string& maskFile) 
   return kind == DescriptionKind::kProbeGroupFile ? std::string() : maskFile;
 }
 
-bool Convert(const std::string& workingPath, const std::string& maskFile) {
-  switch (KindOfDescription(workingPath)) {
+bool Convert(DescriptionKind kind, const std::string& workingPath, const std::string& maskFile) {
+  switch (kind) {
     case DescriptionKind::kChipDescription:
       if (ReadTextCdf(workingPath, maskFile)) return true;
       if (!CdfFileNotText) return false;
       return ExtractBinaryCDF(workingPath, maskFile);
     case DescriptionKind::kProbeGroupFile:
-      return ReadPgfFile(workingPath);  // MaskOfConversion: no mask
+      return ReadPgfFile(workingPath);
     case DescriptionKind::kUnknown:
       break;
   }
@@ -121,17 +121,18 @@ bool LoadCdf(const std::string& cdfPath, bool rebuild, const std::string& maskFi
   const std::string workingPath =
       cachePath == cdfPath ? cdfPath.substr(0, cdfPath.size() - kCacheSuffix.size()) : cdfPath;
   Layout.cachePath = cachePath;
+  const DescriptionKind kind = KindOfDescription(workingPath);
+  const std::string conversionMask = MaskOfConversion(kind, mask);
   // A probe group file lists one cell a probe, whatever the chip type: its converter
   // counts one cell a pair, and the layout read back from its cache must count the same.
-  if (KindOfDescription(workingPath) == DescriptionKind::kProbeGroupFile) ProbesPerPair = 1;
+  if (kind == DescriptionKind::kProbeGroupFile) ProbesPerPair = 1;
 
   // The cache read builds the probe positions as it goes. A cache is taken alone only
   // when no chip description is beside it; with one, only while it records everything
   // the layout is made from as it is now. Something other than a file in the chip
   // description's place is refused by its converter, with the reason.
   if (!rebuild) {
-    const LayoutSources now =
-        CurrentLayoutSources(workingPath, MaskOfConversion(KindOfDescription(workingPath), mask));
+    const LayoutSources now = CurrentLayoutSources(workingPath, conversionMask);
     const bool cacheAlone = !now.description && !platform::SomethingAt(workingPath);
     if ((cacheAlone || now.description) &&
         ReadCdfCache(cachePath, settings.ProbeDataNeeded(), true,
@@ -142,7 +143,7 @@ bool LoadCdf(const std::string& cdfPath, bool rebuild, const std::string& maskFi
   }
   Layout.cachePath = cachePath;
   Layout.chipType = chipType;
-  if (!Convert(workingPath, mask)) {
+  if (!Convert(kind, workingPath, conversionMask)) {
     ClearLayout();  // no half-converted layout outlives a failed load
     return false;
   }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,10 +83,16 @@ void LogRError(const RReply& reply) {
   LogMessage("  R: " + reply.error, 0, kLogRed);
 }
 
-// A job's waits pump window events; the commands that close the view are refused meanwhile,
-// and should one still have gone, the command ends without touching it.
-bool ViewStands(const QPointer<CChromosomeView>& view) {
-  if (view != nullptr) return true;
+// Runs a command's job with AnalysisRunning raised; false, said in red, when the view is
+// gone by its end. A job's waits pump window events; the commands that close the view are
+// refused meanwhile, and should it still have gone, the command ends without touching it.
+bool JobLeftViewStanding(CChromosomeView* view, const std::function<void()>& job) {
+  const QPointer<CChromosomeView> self(view);
+  {
+    const RaisedAnalysisRunning running;
+    job();
+  }
+  if (self != nullptr) return true;
   LogMessage(kViewClosedMessage, 0, kLogRed);
   return false;
 }
@@ -254,10 +261,8 @@ void CChromosomeView::ClusterCommand() {
   ClusterSnpDialog dialog(mFrame.Window(), OptionsOpener(mFrame, kChromosomeOptionsPageIndex));
   if (Prompts().RunDialog(dialog) != QDialog::Accepted) return;
   LogBlue("{Sample clustering based on SNP data");
-  const QPointer<CChromosomeView> self(this);
   bool clustered = false;
-  {
-    const RaisedAnalysisRunning running;
+  const bool stands = JobLeftViewStanding(this, [&] {
     RegionsMode = false;
     const std::string& regionFile = TheGroup().Settings().CHRO_REGION_FILE;
     if (!IsNone(regionFile) && chro_region.ReadRegionFile(regionFile))
@@ -265,8 +270,8 @@ void CChromosomeView::ClusterCommand() {
     else
       ShowRegionTree = false;
     clustered = ClusterSamplesAndRegions();
-  }
-  if (!ViewStands(self) || !clustered) {
+  });
+  if (!stands || !clustered) {
     LogBlue("Not finished}\n");
     return;
   }
@@ -286,14 +291,10 @@ void CChromosomeView::LinkageCommand() {
   }
   TheGroup().WriteGroupSettings();
   LogBlue("{Linkage analysis using SNP data");
-  const QPointer<CChromosomeView> self(this);
   bool completed = false;
-  {
-    const RaisedAnalysisRunning running;
-    completed = linkage_analysis.Run(seed);
-  }
+  const bool stands = JobLeftViewStanding(this, [&] { completed = linkage_analysis.Run(seed); });
   AnalysisRunning = 0;
-  if (!ViewStands(self)) {
+  if (!stands) {
     LogBlue("Not completed}\n");
     return;
   }
@@ -312,12 +313,7 @@ void CChromosomeView::PermuteCommand() {
   PermuteDialog dialog(OptionsOpener(mFrame, kChromosomeOptionsPageIndex), mFrame.Window());
   if (Prompts().RunDialog(dialog) != QDialog::Accepted) return;
   TheGroup().WriteGroupSettings();
-  const QPointer<CChromosomeView> self(this);
-  {
-    const RaisedAnalysisRunning running;
-    chromosome.PermuteCurve();
-  }
-  const bool stands = ViewStands(self);
+  const bool stands = JobLeftViewStanding(this, [] { chromosome.PermuteCurve(); });
   LogBlue("}\n");
   if (!stands) return;
   DataChanged();
@@ -328,13 +324,8 @@ void CChromosomeView::EnuCommand() {
   EnuDialog dialog(OptionsOpener(mFrame, kChromosomeOptionsPageIndex), mFrame.Window());
   if (Prompts().RunDialog(dialog) != QDialog::Accepted) return;
   LogBlue("{ENU analysis...");
-  const QPointer<CChromosomeView> self(this);
   bool inferred = false;
-  {
-    const RaisedAnalysisRunning running;
-    inferred = chromosome.InferEnu();
-  }
-  const bool stands = ViewStands(self);
+  const bool stands = JobLeftViewStanding(this, [&] { inferred = chromosome.InferEnu(); });
   LogBlue("Finished}\n");
   if (!stands) return;
   // A run that failed part way has already cleared the scores.
