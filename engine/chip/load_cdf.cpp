@@ -131,12 +131,14 @@ bool LoadCdf(const std::string& cdfPath, bool rebuild, const std::string& maskFi
   // when no chip description is beside it; with one, only while it records everything
   // the layout is made from as it is now. Something other than a file in the chip
   // description's place is refused by its converter, with the reason.
+  // A cache standing alone is judged by its mask alone. Only the text converter reads the
+  // probe tab file, so only its cache records it.
   if (!rebuild) {
-    const LayoutSources now = CurrentLayoutSources(workingPath, conversionMask);
-    const bool cacheAlone = !now.description && !platform::SomethingAt(workingPath);
-    if ((cacheAlone || now.description) &&
-        ReadCdfCache(cachePath, settings.ProbeDataNeeded(), true,
-                     cacheAlone ? std::nullopt : std::optional(now))) {
+    const bool readsProbeTab = kind == DescriptionKind::kChipDescription && IsTextCdf(workingPath);
+    CacheJudge judge{CurrentLayoutSources(workingPath, conversionMask, readsProbeTab)};
+    judge.alone = !judge.now.description && !platform::SomethingAt(workingPath);
+    if ((judge.alone || judge.now.description) &&
+        ReadCdfCache(cachePath, settings.ProbeDataNeeded(), true, judge)) {
       Layout.chipType = chipType;
       return true;
     }
