@@ -1,6 +1,7 @@
 // The QVF file, the program's own binary file of one array: a 3028-byte header, the two
 // intensity planes, one call byte and one value triple per probe set, all little-endian
-// and written field by field. A file is only read for the chip layout it was written for.
+// and written field by field. A file is only read for the chip layout it was written for,
+// and for an array only while its data file holds the scan it was made from (qvf_source.hpp).
 #include <sys/stat.h>
 
 #include <algorithm>

@@ -128,11 +128,11 @@ bool LoadCdf(const std::string& cdfPath, bool rebuild, const std::string& maskFi
   if (kind == DescriptionKind::kProbeGroupFile) ProbesPerPair = 1;
 
   // The cache read builds the probe positions as it goes. A cache is taken alone only
-  // when no chip description is beside it; with one, only while it records everything
-  // the layout is made from as it is now. Something other than a file in the chip
-  // description's place is refused by its converter, with the reason.
-  // A cache standing alone is judged by its mask alone. Only the text converter reads the
-  // probe tab file, so only its cache records it.
+  // when no chip description is beside it, and then only under the mask it was made with;
+  // with one, only while it records everything the layout is made from as it is now (the
+  // probe tab file only for a text description, as only its converter reads one).
+  // Something other than a file in the chip description's place is refused by its
+  // converter, with the reason.
   if (!rebuild) {
     const bool readsProbeTab = kind == DescriptionKind::kChipDescription && IsTextCdf(workingPath);
     CacheJudge judge{CurrentLayoutSources(workingPath, conversionMask, readsProbeTab)};

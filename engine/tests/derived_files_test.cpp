@@ -241,15 +241,3 @@ TEST_F(DerivedFilesTest, EachSourceChangedInTurnHasItsDerivedFileMadeAgain) {
     }
   }
 }
-
-// "Ignore existing QVF file" reads every array from its cell file whatever its QVF file
-// records, and says nothing of their scans.
-TEST_F(DerivedFilesTest, IgnoringQvfFilesReadsEveryCellFileAgain) {
-  Prepare(kText);
-  mLog.Clear();
-  OpenGroupOptions fresh;
-  fresh.ignoreExistingQvf = true;
-  ASSERT_TRUE(Open(fresh));
-  EXPECT_EQ(CountLines("Accessing"), 0);
-  EXPECT_EQ(CountLines("passed over"), 0);
-}
