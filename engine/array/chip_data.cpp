@@ -7,6 +7,7 @@
 #include "engine/array/array_messages.hpp"
 #include "engine/array/chip_data_internal.hpp"
 #include "engine/array/dat_reader.hpp"
+#include "engine/array/qvf_source.hpp"
 #include "engine/base/missing_value.hpp"
 #include "engine/base/text_helpers.hpp"
 #include "engine/chip/cdf_layout.hpp"
@@ -49,6 +50,14 @@ std::string QvfPathFor(std::string_view dataPath) {
   const GroupSettings& settings = ArraySettings();
   if (settings.QVF_IN_WORKING == 0) return path;
   return platform::JoinPath(settings.WORKING_DIR, platform::FileName(path));
+}
+
+std::string CallFilePath(std::string_view dataPath) {
+  const std::size_t dot = dataPath.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  std::string stem(dataPath.substr(0, dot));
+  if (ArrayType == 1 && !stem.empty()) stem.pop_back();
+  return stem + ".txt";
 }
 
 namespace {
@@ -97,15 +106,19 @@ bool CHIP_DATA::ReadArray(const char* path, const ArrayRead& how) {
   const std::string givenPath = path;
   dataPath = givenPath;
   if (!how.ignoreExisting) {
-    if (ReadExisting(QvfPath().c_str(), {.logAccess = how.logAccess})) return true;
+    if (ReadExisting(QvfPath().c_str(), {.logAccess = how.logAccess, .judgeSource = true}))
+      return true;
   }
 
   if (!EnsureProbeLevelLayout()) return false;
   dimension = Layout.dimension;
   AllocateUnitTables();
 
+  // Taken before the file is read, so that a change while it is read shows at the next open.
+  const std::optional<std::uint32_t> digest = DataFileDigest(givenPath);
   // The readers size and clear the planes themselves.
   if (!ReadDataFile(*this, givenPath)) return false;
+  RecordQvfSource(*this, digest);
 
   // Without a text given, the group's check of this file, run just before, recorded it.
   headerText = how.dataHeaderText != nullptr ? *how.dataHeaderText : Dat.headerText;

@@ -32,6 +32,11 @@ std::uint64_t QvfFileSize(int dimension, int unitCount);
 // set.
 std::string QvfPathFor(std::string_view dataPath);
 
+// The text file of calls beside the data file (result text file or genotype calls): its
+// extension replaced by "txt", on kind-1 SNP arrays also the stem's last letter dropped, as
+// the two halves of such an array share one file. Empty when the name has no '.'.
+std::string CallFilePath(std::string_view dataPath);
+
 // Stores one array's model results in its existing QVF file: the value triples (one per
 // probe set of the loaded layout), the array-outlier and single-outlier fractions, and the
 // mark that values are present. The file's planes and calls are left untouched on disk,
@@ -67,6 +72,9 @@ struct QvfRead {
   bool headerOnly = false;
   // Log "Accessing" for a file taken.
   bool logAccess = false;
+  // Pass over, with a line saying why, a file made from another scan than the data file
+  // (dataPath) holds now, or one that does not record its scan (QvfSourceChange).
+  bool judgeSource = false;
 };
 
 // How NormalizeCel treats the array it normalises.
@@ -115,10 +123,11 @@ class CHIP_DATA : public QvfHeader {
   [[nodiscard]] bool ReadTextCel(const char* path);
   [[nodiscard]] bool ReadBinaryCel(const char* path);
 
-  // The array as a whole: from its QVF file when there is one (unless ignoreExisting),
-  // else from its DAT or CEL file, then its median, calls and values. Read from a data
-  // file, the array is also written to its QVF file (WriteQvf, whose result is the
-  // result), so a read writes a file. dataPath is path afterwards.
+  // The array as a whole: from its QVF file when there is one made from the scan the data
+  // file holds now (unless ignoreExisting), else from its DAT or CEL file, then its median,
+  // calls and values. Read from a data file, the array is also written to its QVF file
+  // (WriteQvf, whose result is the result) with the data file's digest, so a read writes a
+  // file. dataPath is path afterwards.
   [[nodiscard]] bool ReadArray(const char* path, const ArrayRead& how = {});
   // dataPath with its extension replaced by "qvf"; in the working folder with
   // QVF_IN_WORKING set.

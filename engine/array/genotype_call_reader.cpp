@@ -86,16 +86,11 @@ bool CHIP_DATA::ReadGenotypeCallFile(const char* path) {
   if (calls.size() != static_cast<std::size_t>(Layout.unitCount) || triples.size() != calls.size())
     AllocateUnitTables();
   std::fill(calls.begin(), calls.end(), static_cast<char>(kSnpCallNoCall));
-  const std::string dataFile = path;
-  const std::size_t dot = dataFile.rfind('.');
-  if (dot == std::string::npos) {
+  const std::string textPath = CallFilePath(path);
+  if (textPath.empty()) {
     LogMessage("    Error: TXT file name doesn't contain '.'", 0, kLogRed);
     return false;
   }
-  // The two halves of a kind-1 array, named with a one-letter suffix, share one file.
-  std::string stem = dataFile.substr(0, dot);
-  if (ArrayType == 1 && !stem.empty()) stem.pop_back();
-  const std::string textPath = stem + ".txt";
 
   platform::LineReader reader;
   if (!reader.Open(textPath, kCallLineLength)) {

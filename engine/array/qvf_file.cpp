@@ -1,6 +1,7 @@
 // The QVF file, the program's own binary file of one array: a 3028-byte header, the two
 // intensity planes, one call byte and one value triple per probe set, all little-endian
-// and written field by field. A file is only read for the chip layout it was written for.
+// and written field by field. A file is only read for the chip layout it was written for,
+// and for an array only while its data file holds the scan it was made from (qvf_source.hpp).
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "engine/array/chip_data.hpp"
 #include "engine/array/chip_data_internal.hpp"
 #include "engine/array/qvf_size.hpp"
+#include "engine/array/qvf_source.hpp"
 #include "engine/base/fuzz_support.hpp"
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/services/log_channel.hpp"
@@ -86,12 +88,11 @@ void ClearReadOnly(const std::string& path) {
 
 bool ReadHeader(platform::ByteReader& reader, QvfHeader& header) {
   std::vector<std::uint8_t> text(kQvfTextFieldSize);
-  std::uint8_t padding = 0;
   if (!reader.ReadBytes(text.size(), text)) return false;
   header.headerText = TextField(text);
   if (!reader.ReadUInt8(header.format) || !reader.ReadUInt8(header.normalised) ||
-      !reader.ReadUInt8(header.valuesPresent) || !reader.ReadUInt8(padding) ||
-      !reader.ReadInt32(header.medianIntensity) || !reader.Skip(4) ||
+      !reader.ReadUInt8(header.valuesPresent) || !reader.ReadUInt8(header.sourceRecorded) ||
+      !reader.ReadInt32(header.medianIntensity) || !reader.ReadUInt32(header.sourceDigest) ||
       !reader.ReadInt32(header.dimension) || !reader.ReadBytes(text.size(), text))
     return false;
   header.dataPath = TextField(text);
@@ -106,9 +107,9 @@ void WriteHeader(platform::ByteWriter& writer, const QvfHeader& header) {
   writer.WriteUInt8(kQvfFormat);
   writer.WriteUInt8(header.normalised);
   writer.WriteUInt8(header.valuesPresent);
-  writer.WriteUInt8(0);  // padding
+  writer.WriteUInt8(header.sourceRecorded);
   writer.WriteInt32(header.medianIntensity);
-  writer.WriteInt32(0);  // reserved
+  writer.WriteUInt32(header.sourceDigest);
   writer.WriteInt32(header.dimension);
   WriteTextField(writer, header.dataPath);
   WriteTextField(writer, header.baselinePath);
@@ -309,6 +310,15 @@ bool CHIP_DATA::ReadExisting(const char* qvfPath, const QvfRead& how) {
                                static_cast<unsigned long long>(expected)),
                  0, kLogRed);
     return false;
+  }
+  // A file made from another scan than its data file holds now is passed over, as if it
+  // were missing, with the reason.
+  if (how.judgeSource) {
+    const std::string change = QvfSourceChange(header, path, dataPath);
+    if (!change.empty()) {
+      ArrayMessage(change);
+      return false;
+    }
   }
   if (how.logAccess)
     ArrayMessage(

@@ -68,7 +68,8 @@ bool ConvertUnits(const CDF_FILE_DATA& file) {
 bool ExtractBinaryCDF(const std::string& cdfPath, const std::string& maskFile) {
   const LayoutWriting writing;
   // Taken before the file is read, so that a change while it is read shows at the next load.
-  const LayoutSources madeFrom = CurrentLayoutSources(cdfPath, maskFile);
+  // This converter never reads a probe tab file.
+  const LayoutSources madeFrom = CurrentLayoutSources(cdfPath, maskFile, false);
   LogMessage("    Read binary CDF file...");
   std::unique_ptr<CDF_FILE_DATA> file(new (std::nothrow) CDF_FILE_DATA);
   if (!file) {

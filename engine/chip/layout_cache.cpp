@@ -344,10 +344,15 @@ int WhyNoFileAt(const std::string& path) {
   return access(where.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
+// A mask setting as the refusal of a cache standing alone names it.
+std::string MaskShown(const std::string& maskName) {
+  return maskName.empty() ? std::string("None") : "'" + maskName + "'";
+}
+
 }  // namespace
 
 bool ReadCdfCache(const std::string& path, bool probeDataNeeded, bool buildPositions,
-                  const std::optional<LayoutSources>& madeFrom) {
+                  const std::optional<CacheJudge>& judge) {
   const LayoutWriting writing;
   // No cache only means the description is read again.
   platform::ReadableFile file;
@@ -448,10 +453,20 @@ bool ReadCdfCache(const std::string& path, bool probeDataNeeded, bool buildPosit
         return false;
       }
     }
-    if (madeFrom) {
+    if (judge && judge->alone) {
+      if (closingSize && closing.sources.maskName != judge->now.maskName) {
+        LogMessage(MessageBuffer("  The existing cdf.bin file %s was made under the probe set mask "
+                                 "%s, not under %s as set now; no chip description lies beside "
+                                 "it to convert again",
+                                 path.c_str(), MaskShown(closing.sources.maskName).c_str(),
+                                 MaskShown(judge->now.maskName).c_str()),
+                   0, kLogRed);
+        return false;
+      }
+    } else if (judge) {
       // A cache written before the record records nothing.
       const std::string change =
-          LayoutSourceChange(closingSize ? closing.sources : LayoutSources{}, *madeFrom);
+          LayoutSourceChange(closingSize ? closing.sources : LayoutSources{}, judge->now);
       if (!change.empty()) {
         LogMessage(MessageBuffer("  The existing cdf.bin file %s was made from %s", path.c_str(),
                                  change.c_str()));

@@ -41,12 +41,13 @@ inline constexpr std::size_t kCacheCellSize = 12;
 // values or fails its check sums (a red line each; the cell table's sum is checked only
 // where the table is read). With buildPositions the probe positions are built from the
 // cells as they are read, giving what BuildProbePositions would give afterwards;
-// otherwise the layout is left without positions. With madeFrom the cache must record
-// those sources: one made from others, or written before the record, is passed over with
-// a black line that says what differs.
+// otherwise the layout is left without positions. With a judge the cache must record the
+// sources of now: one made from others, or written before the record, is passed over with
+// a black line that says what differs; one standing alone that records another mask is
+// refused in red, naming both (one written before the record is taken).
 [[nodiscard]] bool ReadCdfCache(const std::string& path, bool probeDataNeeded,
                                 bool buildPositions = false,
-                                const std::optional<LayoutSources>& madeFrom = {});
+                                const std::optional<CacheJudge>& judge = {});
 
 // How ReadCdfCache shares out the cell table: pieces of at least minPieceCells cells, up
 // to four for each thread, so that a thread the system holds back delays the end less;

@@ -1,7 +1,7 @@
 // What a converted layout is made from: the chip description, the probe-set mask (its
-// name as the settings give it, and its file) and the probe tab file beside the chip
-// description. The layout cache records them and is taken only while every one is as it
-// was.
+// name as the settings give it, and its file) and, for the converter of text chip
+// descriptions, the probe tab file beside the description (the other converters never read
+// one). The layout cache records them and is taken only while every one is as it was.
 #pragma once
 
 #include <cstddef>
@@ -16,18 +16,38 @@
 // A mask name longer than any path; one beyond it is recorded cut, and so never matches.
 inline constexpr std::size_t kMaxRecordedMaskName = 4096;
 
-struct LayoutSources {
-  std::optional<platform::FileStamp> description;
-  std::string maskName;  // empty: no mask
-  std::optional<platform::FileStamp> mask;
-  std::optional<platform::FileStamp> probeTab;
+// One source file as it was: its stamp, and the digest of its size and ends
+// (platform/file_ends_digest.hpp), which tells a new version that keeps size and time.
+struct SourceFile {
+  platform::FileStamp stamp;
+  std::optional<std::uint32_t> digest;  // none in a record written before digests were kept
 
-  bool operator==(const LayoutSources&) const = default;
+  // The same file as far as both tell: the stamps equal, and the digests where both have one.
+  bool SameAs(const SourceFile& other) const {
+    return stamp == other.stamp && (!digest || !other.digest || *digest == *other.digest);
+  }
+};
+
+struct LayoutSources {
+  std::optional<SourceFile> description;
+  std::string maskName;  // empty: no mask
+  std::optional<SourceFile> mask;
+  std::optional<SourceFile> probeTab;
 };
 
 // The sources of a layout converted now from descriptionPath under maskName (empty for
-// none), each file's stamp taken as it is (none for a file that is not there).
-LayoutSources CurrentLayoutSources(const std::string& descriptionPath, const std::string& maskName);
+// none), each file's stamp taken as it is (none for a file that is not there); the probe tab
+// file only when readsProbeTab, as the text converter alone reads it.
+LayoutSources CurrentLayoutSources(const std::string& descriptionPath, const std::string& maskName,
+                                   bool readsProbeTab);
+
+// What a cache must record to be taken: the sources of now. A cache standing alone (no chip
+// description beside it, so nothing to convert again) is judged only by the mask it was made
+// under, and one made under another mask is refused in red, naming both.
+struct CacheJudge {
+  LayoutSources now;
+  bool alone = false;
+};
 
 // What differs between the sources a cache records and those of now, as the end of "was
 // made from ..." ("another version of its chip description"); empty when nothing does.

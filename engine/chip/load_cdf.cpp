@@ -128,15 +128,17 @@ bool LoadCdf(const std::string& cdfPath, bool rebuild, const std::string& maskFi
   if (kind == DescriptionKind::kProbeGroupFile) ProbesPerPair = 1;
 
   // The cache read builds the probe positions as it goes. A cache is taken alone only
-  // when no chip description is beside it; with one, only while it records everything
-  // the layout is made from as it is now. Something other than a file in the chip
-  // description's place is refused by its converter, with the reason.
+  // when no chip description is beside it, and then only under the mask it was made with;
+  // with one, only while it records everything the layout is made from as it is now (the
+  // probe tab file only for a text description, as only its converter reads one).
+  // Something other than a file in the chip description's place is refused by its
+  // converter, with the reason.
   if (!rebuild) {
-    const LayoutSources now = CurrentLayoutSources(workingPath, conversionMask);
-    const bool cacheAlone = !now.description && !platform::SomethingAt(workingPath);
-    if ((cacheAlone || now.description) &&
-        ReadCdfCache(cachePath, settings.ProbeDataNeeded(), true,
-                     cacheAlone ? std::nullopt : std::optional(now))) {
+    const bool readsProbeTab = kind == DescriptionKind::kChipDescription && IsTextCdf(workingPath);
+    CacheJudge judge{CurrentLayoutSources(workingPath, conversionMask, readsProbeTab)};
+    judge.alone = !judge.now.description && !platform::SomethingAt(workingPath);
+    if ((judge.alone || judge.now.description) &&
+        ReadCdfCache(cachePath, settings.ProbeDataNeeded(), true, judge)) {
       Layout.chipType = chipType;
       return true;
     }

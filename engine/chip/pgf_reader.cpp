@@ -136,7 +136,7 @@ bool ReadProbeSets(platform::LineReader& reader, const std::string& path, int de
 bool ReadPgfFile(const std::string& pgfPath) {
   const LayoutWriting writing;
   // Taken before the file is read, so that a change while it is read shows at the next load.
-  const LayoutSources madeFrom = CurrentLayoutSources(pgfPath, "");
+  const LayoutSources madeFrom = CurrentLayoutSources(pgfPath, "", false);
   platform::LineReader reader;
   if (!OpenLinesOrLog(reader, pgfPath, kPgfLineLength,
                       MessageBuffer("  Read probe group file '%s' failed", pgfPath.c_str())))

@@ -441,11 +441,15 @@ bool TextCdfConverter::CloseUnit() {
 
 }  // namespace
 
+bool IsTextCdf(const std::string& path) {
+  return SniffFileForm(path, kBinaryCdfMagic, "CDF", kLineBufferLength) == FileForm::kText;
+}
+
 bool ReadTextCdf(const std::string& cdfPath, const std::string& maskFile) {
   const LayoutWriting writing;
   CdfFileNotText = false;
   // Taken before the file is read, so that a change while it is read shows at the next load.
-  const LayoutSources madeFrom = CurrentLayoutSources(cdfPath, maskFile);
+  const LayoutSources madeFrom = CurrentLayoutSources(cdfPath, maskFile, true);
   platform::ChunkReader file;
   if (!file.Open(cdfPath)) {
     LogMessage(
@@ -459,8 +463,7 @@ bool ReadTextCdf(const std::string& cdfPath, const std::string& maskFile) {
                     "access...",
                     cdfPath.c_str()));
   LogMessage("    Line 0");
-  // A binary chip description opens with its magic number, whatever letters follow.
-  if (SniffFileForm(cdfPath, kBinaryCdfMagic, "CDF", kLineBufferLength) != FileForm::kText) {
+  if (!IsTextCdf(cdfPath)) {
     LogMessage("    Not a CDF file or not in text format", 1, kLogRed);
     CdfFileNotText = true;
     return false;

@@ -21,6 +21,10 @@ extern TextCdfSplit TextCdfSplitting;
 // so that the caller tries the binary reader instead.
 extern bool CdfFileNotText;
 
+// Whether the file at path is a chip description in text form, which ReadTextCdf converts
+// (a binary one opens with its magic number, whatever letters follow).
+bool IsTextCdf(const std::string& path);
+
 // Converts cdfPath, applies the probe-set mask (empty for none) and the probe tab file
 // beside it, and saves the cache (whose path the layout already holds). False with a red
 // line on any fault of the files it reads; a cache that cannot be saved is a red line only.

@@ -156,9 +156,10 @@ class Group {
   // when the last read found a file or none. The settings of the start are read before
   // the window can show a line, which tells it again.
   const std::string& SettingsReadFault() const { return mSettingsReadFault; }
-  // Writes the settings file of the group's name (nothing when the name is empty).
-  // A file that cannot be written is logged in red and gives false; callers go on.
-  bool WriteGroupSettings() const;
+  // Anchors the settings' relative paths at the home (AnchorSettingPaths), then writes the
+  // settings file of the group's name (nothing when the name is empty). A file that cannot
+  // be written is logged in red and gives false; callers go on.
+  bool WriteGroupSettings();
 
  private:
   std::string mHomeFolder;

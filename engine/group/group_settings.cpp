@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "engine/base/fuzz_support.hpp"
+#include "engine/base/text_helpers.hpp"
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/group/group.hpp"
 #include "engine/services/log_channel.hpp"
@@ -80,12 +81,25 @@ constexpr GroupSettingField KeptTextSetting(const char* key, std::string S::*mem
           .range = {},
           .text = member};
 }
+// A file or folder: named relatively, it lies under the home.
+constexpr GroupSettingField PathSetting(const char* key, std::string S::*member,
+                                        const char* defaultText) {
+  GroupSettingField field = TextSetting(key, member, defaultText);
+  field.path = true;
+  return field;
+}
+constexpr GroupSettingField KeptPathSetting(const char* key, std::string S::*member) {
+  GroupSettingField field = KeptTextSetting(key, member);
+  field.path = true;
+  return field;
+}
 constexpr GroupSettingField HomeFolderSetting(const char* key, std::string S::*member) {
   return {.key = key,
           .type = SettingType::kText,
           .defaultKind = SettingDefault::kHomeFolder,
           .range = {},
-          .text = member};
+          .text = member,
+          .path = true};
 }
 constexpr GroupSettingField IntSetting(const char* key, int S::*member, int value,
                                        SettingRange range) {
@@ -134,22 +148,22 @@ constexpr GroupSettingField FloatSetting(const char* key, float S::*member, doub
 }
 
 constexpr std::array<GroupSettingField, kGroupSettingCount> kFields{{
-    KeptTextSetting("CDF_FILE=", &S::CDF_FILE),
+    KeptPathSetting("CDF_FILE=", &S::CDF_FILE),
     KeptIntSetting("READ_DAT=", &S::READ_DAT, kSwitch),
     IntSetting("READ_CEL=", &S::READ_CEL, 1, kSwitch),
     KeptIntSetting("READ_QVF=", &S::READ_QVF, kSwitch),
-    KeptTextSetting("DATA_PATH=", &S::DATA_PATH),
+    KeptPathSetting("DATA_PATH=", &S::DATA_PATH),
     HomeFolderSetting("WORKING_DIR=", &S::WORKING_DIR),
     HomeFolderSetting("ONTOROAM_DIR=", &S::ONTOROAM_DIR),
     IntSetting("USE_UNNORM=", &S::USE_UNNORM, 0, kSwitch),
     IntSetting("QEX5_SIGNAL=", &S::QEX5_SIGNAL, 0, kSwitch),
     IntSetting("OPTION_PAGE=", &S::OPTION_PAGE, 0, Choices(kOptionPages)),
-    KeptTextSetting("SAMPLE_INFO_FILE=", &S::SAMPLE_INFO_FILE),
-    KeptTextSetting("GENE_NAME_FILE=", &S::GENE_NAME_FILE),
-    TextSetting("GENOME_INFO_FILE=", &S::GENOME_INFO_FILE, ""),
-    TextSetting("REF_GENE_FILE=", &S::REF_GENE_FILE, ""),
-    TextSetting("CYTOBAND_FILE=", &S::CYTOBAND_FILE, ""),
-    KeptTextSetting("MASK_FILE=", &S::MASK_FILE),
+    KeptPathSetting("SAMPLE_INFO_FILE=", &S::SAMPLE_INFO_FILE),
+    KeptPathSetting("GENE_NAME_FILE=", &S::GENE_NAME_FILE),
+    PathSetting("GENOME_INFO_FILE=", &S::GENOME_INFO_FILE, ""),
+    PathSetting("REF_GENE_FILE=", &S::REF_GENE_FILE, ""),
+    PathSetting("CYTOBAND_FILE=", &S::CYTOBAND_FILE, ""),
+    KeptPathSetting("MASK_FILE=", &S::MASK_FILE),
     IntSetting("DETECT_SINGLE_OUTLIER=", &S::DETECT_SINGLE_OUTLIER, 1, kSwitch),
     IntSetting("DETECT_ARRAY_OUTLIER=", &S::DETECT_ARRAY_OUTLIER, 1, kSwitch),
     IntSetting("DETECT_PROBE_OUTLIER=", &S::DETECT_PROBE_OUTLIER, 1, kSwitch),
@@ -173,17 +187,17 @@ constexpr std::array<GroupSettingField, kGroupSettingCount> kFields{{
     IntSetting("USE_REP_FILTER=", &S::USE_REP_FILTER, 0, kSwitch),
     DoubleSetting("REP_FILTER_LOW=", &S::REP_FILTER_LOW, 0.0, kAnyDouble),
     DoubleSetting("REP_FILTER_HIGH=", &S::REP_FILTER_HIGH, 0.5, kAnyDouble),
-    KeptTextSetting("FILTER_INPUT_LIST=", &S::FILTER_INPUT_LIST),
+    KeptPathSetting("FILTER_INPUT_LIST=", &S::FILTER_INPUT_LIST),
     IntSetting("FILTER_INPUT_USE=", &S::FILTER_INPUT_USE, 1, kSwitch),
-    TextSetting("FILTER_OUTPUT_LIST=", &S::FILTER_OUTPUT_LIST, ""),
+    PathSetting("FILTER_OUTPUT_LIST=", &S::FILTER_OUTPUT_LIST, ""),
     TextSetting("ANOVA_FACTOR=", &S::ANOVA_FACTOR, "None"),
     DoubleSetting("ANOVA_PVALUE=", &S::ANOVA_PVALUE, 0.05, kFraction),
     IntSetting("CLUSTER_GENE=", &S::CLUSTER_GENE, 1, kSwitch),
     IntSetting("CLUSTER_SAMPLE=", &S::CLUSTER_SAMPLE, 0, kSwitch),
-    TextSetting("ARRAY_LIST_FILE=", &S::ARRAY_LIST_FILE, ""),
+    PathSetting("ARRAY_LIST_FILE=", &S::ARRAY_LIST_FILE, ""),
     IntSetting("USE_STD_SEP=", &S::USE_STD_SEP, 1, kSwitch),
     IntSetting("STANDARDIZE_COL=", &S::STANDARDIZE_COL, 0, kSwitch),
-    KeptTextSetting("EXTERNAL_DATA_FILE=", &S::EXTERNAL_DATA_FILE),
+    KeptPathSetting("EXTERNAL_DATA_FILE=", &S::EXTERNAL_DATA_FILE),
     IntSetting("LOCUS_LINK_NAME=", &S::LOCUS_LINK_NAME, 1, kSwitch),
     IntSetting("SHOW_PROFILE=", &S::SHOW_PROFILE, 0, kSwitch),
     IntSetting("ADD_NEW_COLOR=", &S::ADD_NEW_COLOR, 0, kSwitch),
@@ -195,7 +209,7 @@ constexpr std::array<GroupSettingField, kGroupSettingCount> kFields{{
     DoubleSetting("SIG_GENE_PVALUE=", &S::SIG_GENE_PVALUE, 0.001, kFraction),
     IntSetting("STORE_DISTANCE=", &S::STORE_DISTANCE, 1, kSwitch),
     IntSetting("CLUSTER_SHOW_PROBE_SET=", &S::CLUSTER_SHOW_PROBE_SET, 0, kSwitch),
-    TextSetting("GENE_LIST_FILE=", &S::GENE_LIST_FILE, ""),
+    PathSetting("GENE_LIST_FILE=", &S::GENE_LIST_FILE, ""),
     IntSetting("ALLOW_MISSING=", &S::ALLOW_MISSING, 0, kSwitch),
     IntSetting("HAS_STD=", &S::HAS_STD, 0, kSwitch),
     IntSetting("HAS_BOTH=", &S::HAS_BOTH, 0, kSwitch),
@@ -220,7 +234,7 @@ constexpr std::array<GroupSettingField, kGroupSettingCount> kFields{{
     DoubleSetting("TRUNCATE_VALUE=", &S::TRUNCATE_VALUE, 0.0, kAnyDouble),
     IntSetting("TRUNCATE_PCT_VALUE=", &S::TRUNCATE_PCT_VALUE, 10, kPercent),
     IntSetting("LOG_TRANSFORM=", &S::LOG_TRANSFORM, 0, kSwitch),
-    TextSetting("COMPARE_COMPARISON_FILE=", &S::COMPARE_COMPARISON_FILE, ""),
+    PathSetting("COMPARE_COMPARISON_FILE=", &S::COMPARE_COMPARISON_FILE, ""),
     IntSetting("NORM_METHOD=", &S::NORM_METHOD, 0, Choices(2)),
     IntSetting("COMPARE_OUTPUT_ALL=", &S::COMPARE_OUTPUT_ALL, 0, kSwitch),
     IntSetting("PERMUTE_SAMPLE=", &S::PERMUTE_SAMPLE, 0, kSwitch),
@@ -237,9 +251,9 @@ constexpr std::array<GroupSettingField, kGroupSettingCount> kFields{{
     IntSetting("PIC_WD=", &S::PIC_WD, 600, kPictureSide),
     IntSetting("PIC_HT=", &S::PIC_HT, 600, kPictureSide),
     IntSetting("FUNC_BAR_WD=", &S::FUNC_BAR_WD, 2, kCellSide),
-    TextSetting("LDA_FILE=", &S::LDA_FILE, ""),
-    TextSetting("CURVE_FILE=", &S::CURVE_FILE, ""),
-    TextSetting("PSI_FILE_NAME=", &S::PSI_FILE_NAME, ""),
+    PathSetting("LDA_FILE=", &S::LDA_FILE, ""),
+    PathSetting("CURVE_FILE=", &S::CURVE_FILE, ""),
+    PathSetting("PSI_FILE_NAME=", &S::PSI_FILE_NAME, ""),
     IntSetting("PSI_MODE=", &S::PSI_MODE, 0, Choices(3)),
     IntSetting("MASK_REDUNDANT=", &S::MASK_REDUNDANT, 0, kSwitch),
     IntSetting("INSERT_FILE=", &S::INSERT_FILE, 0, kSwitch),
@@ -248,7 +262,7 @@ constexpr std::array<GroupSettingField, kGroupSettingCount> kFields{{
     DoubleSetting("CHRO_PVALUE=", &S::CHRO_PVALUE, 0.001, kFraction),
     DoubleSetting("LOG_BASE=", &S::LOG_BASE, 2.0, kLogBase),
     IntSetting("OUTLINE_GENE_STRETCH=", &S::OUTLINE_GENE_STRETCH, 1, kSwitch),
-    TextSetting("INFERRED_COPY_FILE=", &S::INFERRED_COPY_FILE, ""),
+    PathSetting("INFERRED_COPY_FILE=", &S::INFERRED_COPY_FILE, ""),
     IntSetting("CHRO_CUR_CHRO=", &S::CHRO_CUR_CHRO, 0, Choices(kChromosomeSlots)),
     IntSetting("CHRO_METHOD=", &S::CHRO_METHOD, 0, Choices(5)),
     IntSetting("CHRO_DATA=", &S::CHRO_DATA, 0, Choices(6)),
@@ -260,27 +274,27 @@ constexpr std::array<GroupSettingField, kGroupSettingCount> kFields{{
     FloatSetting("LINKAGE_PENETRANCE=", &S::LINKAGE_PENETRANCE, 0.99, kFraction),
     IntSetting("PROPORTIONAL_DIST=", &S::PROPORTIONAL_DIST, 0, kSwitch),
     IntSetting("VIEW_ALL_CHROMOSOME=", &S::VIEW_ALL_CHROMOSOME, 0, kSwitch),
-    TextSetting("CHRO_REGION_FILE=", &S::CHRO_REGION_FILE, ""),
+    PathSetting("CHRO_REGION_FILE=", &S::CHRO_REGION_FILE, ""),
     IntSetting("CHRO_MERGE_GROUP_NAME=", &S::CHRO_MERGE_GROUP_NAME, 0, kSwitch),
-    TextSetting("VOSK_ANNOT_FILE=", &S::VOSK_ANNOT_FILE, ""),
-    TextSetting("GENE_ONTOLOGY_FILE=", &S::GENE_ONTOLOGY_FILE, ""),
+    PathSetting("VOSK_ANNOT_FILE=", &S::VOSK_ANNOT_FILE, ""),
+    PathSetting("GENE_ONTOLOGY_FILE=", &S::GENE_ONTOLOGY_FILE, ""),
     IntSetting("FILTER_VAR_METHOD=", &S::FILTER_VAR_METHOD, 0, Choices(2)),
     IntSetting("SHOW_FIRST_LETTER=", &S::SHOW_FIRST_LETTER, 1, kFirstLetters),
     IntVariableSetting("READ_SNP_ARRAY_DATA=", &ArrayType, SettingDefault::kKept, 0, Choices(4)),
     IntSetting("ALLELE_FREQ_TYPE=", &S::ALLELE_FREQ_TYPE, 3, Choices(4)),
-    KeptTextSetting("PEDIGREE_FILE=", &S::PEDIGREE_FILE),
-    TextSetting("ONTOROAM_INFO_FILE=", &S::ONTOROAM_INFO_FILE, ""),
-    TextSetting("VELLUMFOLD_DIR=", &S::VELLUMFOLD_DIR, ""),
+    KeptPathSetting("PEDIGREE_FILE=", &S::PEDIGREE_FILE),
+    PathSetting("ONTOROAM_INFO_FILE=", &S::ONTOROAM_INFO_FILE, ""),
+    PathSetting("VELLUMFOLD_DIR=", &S::VELLUMFOLD_DIR, ""),
     FloatSetting("LINKAGE_DISEASE_FREQ=", &S::LINKAGE_DISEASE_FREQ, 0.001, kFraction),
     FloatSetting("AVERAGE_HET_RATE=", &S::AVERAGE_HET_RATE, 0.27, kFraction),
     DoubleSetting("SNP_ERROR_RATE=", &S::SNP_ERROR_RATE, 0.01, kFraction),
     IntSetting("PIXEL_HT_PROP=", &S::PIXEL_HT_PROP, 2, kCellSide),
-    TextSetting("NORMAL_GENOTYPE_FILE=", &S::NORMAL_GENOTYPE_FILE, ""),
+    PathSetting("NORMAL_GENOTYPE_FILE=", &S::NORMAL_GENOTYPE_FILE, ""),
     IntSetting("ZERO_NEG_DIFF=", &S::ZERO_NEG_DIFF, 1, kSwitch),
     IntSetting("HMM_LENGTH=", &S::HMM_LENGTH, 10000, kHmmLength),
     IntSetting("SEPARATE_AB_SIGNAL=", &S::SEPARATE_AB_SIGNAL, 0, kSwitch),
     IntSetting("VIEW_NORM_PLOT=", &S::VIEW_NORM_PLOT, 1, kSwitch),
-    TextSetting("MERLIN_DIR=", &S::MERLIN_DIR, ""),
+    PathSetting("MERLIN_DIR=", &S::MERLIN_DIR, ""),
     IntSetting("CALL_MERLIN=", &S::CALL_MERLIN, 0, kSwitch),
     FloatSetting("INFER_CALL_THRESHOLD=", &S::INFER_CALL_THRESHOLD, 0.5, kCallThreshold),
     IntSetting("CHRO_TRIMMED_PCT=", &S::CHRO_TRIMMED_PCT, 0, kTrimmedPercent),
@@ -290,7 +304,7 @@ constexpr std::array<GroupSettingField, kGroupSettingCount> kFields{{
     IntVariableSetting("PM_ONLY_ARRAY=", &PmOnly, SettingDefault::kValue, 0, kSwitch),
     IntSetting("INFER_COPY_METHOD=", &S::INFER_COPY_METHOD, 1, Choices(3)),
     IntSetting("USE_PAIRED_NORMAL=", &S::USE_PAIRED_NORMAL, 0, kSwitch),
-    TextSetting("PATHWAY_FILE=", &S::PATHWAY_FILE, ""),
+    PathSetting("PATHWAY_FILE=", &S::PATHWAY_FILE, ""),
     IntSetting("HAPLOTYPE_THRESHOLD=", &S::HAPLOTYPE_THRESHOLD, 10, kPercent),
     IntSetting("PARENT_SPECIFIC_COPY=", &S::PARENT_SPECIFIC_COPY, 0, kSwitch),
     IntSetting("INFER_NONINFORMATIVE=", &S::INFER_NONINFORMATIVE, 1, Choices(3)),
@@ -492,15 +506,15 @@ bool WriteSettingsFile(const std::string& path, const GroupSettings& settings) {
   return written;
 }
 
-// A folder the file names relatively lies under the home, where the file is, whatever the
-// current folder is by then.
-void AnchorHomeFolderSettings(GroupSettings& settings, std::string_view homeFolder) {
-  for (const GroupSettingField& field : kFields)
-    if (field.defaultKind == SettingDefault::kHomeFolder)
-      settings.*field.text = platform::AnchoredPath(homeFolder, settings.*field.text);
-}
-
 }  // namespace
+
+void AnchorSettingPaths(GroupSettings& settings, std::string_view homeFolder) {
+  for (const GroupSettingField& field : kFields) {
+    if (!field.path) continue;
+    std::string& value = settings.*field.text;
+    if (!IsNone(value)) value = platform::AnchoredPath(homeFolder, value);
+  }
+}
 
 std::span<const GroupSettingField> GroupSettingFields() {
   return kFields;
@@ -548,12 +562,14 @@ bool Group::ReadGroupSettings(std::string_view name) {
   mRunOptions.celExportSubtractBackground = false;
   if (name.empty()) return false;
   if (!ReadSettingsFile(SettingsPath(name), mSettings, mSettingsReadFault)) return false;
-  AnchorHomeFolderSettings(mSettings, mHomeFolder);
+  AnchorSettingPaths(mSettings, mHomeFolder);
   mName = std::string(name);
   return true;
 }
 
-bool Group::WriteGroupSettings() const {
+bool Group::WriteGroupSettings() {
+  // Names typed relatively since the read mean files under the home from now on.
+  AnchorSettingPaths(mSettings, mHomeFolder);
   if (mName.empty()) return true;
   return WriteSettingsFile(SettingsPath(mName), mSettings);
 }

@@ -211,6 +211,8 @@ struct GroupSettingField {
   double GroupSettings::*real = nullptr;
   float GroupSettings::*single = nullptr;
   int* variable = nullptr;
+  // A text setting that names a file or folder.
+  bool path = false;
 
   // Where an int setting is kept.
   int& IntIn(GroupSettings& settings) const {
@@ -232,6 +234,14 @@ std::span<const GroupSettingField> GroupSettingFields();
 // The range of the int setting kept in member, for the places that change it themselves
 // (the data view's size keys); the whole int range for a member no setting has.
 SettingRange IntSettingRange(int GroupSettings::*member);
+
+// Every path setting (mask, chip description, data folder, information files, result
+// files, outside programs' folders, ...) that names its file relatively is taken as lying
+// under homeFolder, "." and ".." folded: the one anchor of every relative path, so that a
+// name means the same file whatever the current folder is when it is used (opening a group
+// makes the working folder current). Empty paths and those switched off ("None",
+// "None <path>") stay as they are.
+void AnchorSettingPaths(GroupSettings& settings, std::string_view homeFolder);
 
 // Assigns every default (the home folder where that is the default); kept settings are
 // left as they are.

@@ -11,7 +11,8 @@ struct ChipLoad {
   bool probeLevel = false;
 };
 
-// Loads CDF_FILE under MASK_FILE. Takes back the model method the chip asks for (exon
+// Loads CDF_FILE under MASK_FILE, their relative names anchored at the group's home
+// first (AnchorSettingPaths). Takes back the model method the chip asks for (exon
 // arrays are fitted with the perfect-match model).
 [[nodiscard]] bool LoadSettingsChip(GroupSettings& settings, const ChipLoad& load);
 

@@ -119,7 +119,8 @@ bool ProbeDataCache::LoadProbeBlock() {
     bool read = false;
     {
       RaisedProbeLevelFlag probeLevel;
-      read = ChipData.ReadExisting(qvfPath.c_str());
+      // A QVF file no longer made from the array's data file holds another scan's cells.
+      read = ChipData.ReadExisting(qvfPath.c_str(), {.judgeSource = true});
     }
     const std::size_t cells =
         static_cast<std::size_t>(Layout.dimension) * static_cast<std::size_t>(Layout.dimension);

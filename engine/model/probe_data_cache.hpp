@@ -30,8 +30,9 @@ class ProbeDataCache {
   // allocates the rows. False with kProbeCacheAllocationMessage in red when that fails.
   [[nodiscard]] bool AllocProbeCache(std::size_t budgetBytes = kProbeCacheBytes);
   // Loads the probe sets that follow the current block, as many as fit a row, from every
-  // array's QVF file. False, with a red line, when an array cannot be read (the block is
-  // then dropped, never served half filled) or no probe set is left.
+  // array's QVF file. False, with a red line, when an array cannot be read or its QVF file
+  // was not made from the scan its data file holds now (the block is then dropped, never
+  // served half filled) or no probe set is left.
   [[nodiscard]] bool LoadProbeBlock();
   void FreeProbeCache();
 
