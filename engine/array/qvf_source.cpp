@@ -22,15 +22,11 @@ void RecordQvfSource(QvfHeader& header, const std::optional<std::uint32_t>& dige
 
 std::string QvfSourceChange(const QvfHeader& header, const std::string& qvfPath,
                             const std::string& dataPath) {
-  if (platform::EqualsNoCase(platform::Extension(dataPath), ".qvf")) return {};
+  if (header.sourceRecorded == 0 || platform::EqualsNoCase(platform::Extension(dataPath), ".qvf"))
+    return {};
   const std::optional<std::uint32_t> now = DataFileDigest(dataPath);
   if (!now) return {};
-  if (header.sourceRecorded == 0)
-    return MessageBuffer(
-        "    '%s' does not record which scan of '%s' it was made from (an "
-        "earlier version wrote it), and is passed over",
-        qvfPath.c_str(), dataPath.c_str());
-  if (header.sourceDigest != *now)
+  if (header.sourceRecorded != 0 && header.sourceDigest != *now)
     return MessageBuffer(
         "    '%s' was not made from '%s' and its call file as they are now "
         "(another scan), and is passed over",

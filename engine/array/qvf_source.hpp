@@ -20,9 +20,9 @@ std::optional<std::uint32_t> DataFileDigest(const std::string& path);
 void RecordQvfSource(QvfHeader& header, const std::optional<std::uint32_t>& digest);
 
 // Why the QVF file of header is not to be taken for the data file at dataPath as it is now,
-// as the line the log shows; empty when it is. A file written before the record is judged
-// not to be taken, the cautious choice: nothing tells which scan it was made from, and
-// reading its data file again costs one slower open. No data file that can be read
-// (a QVF file named directly, a data file gone) leaves nothing to judge by: empty.
+// as the line the log shows; empty when it is. A file written before the record is taken
+// as it always was: nothing tells which scan it was made from, and reading its data file
+// again would lose the normalised and modelled values it holds. No data file that can be
+// read (a QVF file named directly, a data file gone) leaves nothing to judge by: empty.
 std::string QvfSourceChange(const QvfHeader& header, const std::string& qvfPath,
                             const std::string& dataPath);

@@ -160,12 +160,15 @@ class Group {
   // settings file of the group's name (nothing when the name is empty). A file that cannot
   // be written is logged in red and gives false; callers go on.
   bool WriteGroupSettings();
+  // AnchorSettingPaths at the home, keeping the names as given for the settings file.
+  void AnchorPaths(GroupSettings& settings);
 
  private:
   std::string mHomeFolder;
   std::string mName;
   std::string mSettingsReadFault;
   GroupSettings mSettings;
+  TypedPathNames mTypedPathNames;
   GroupRunOptions mRunOptions;
   int mNumArrays = 0;
   std::vector<ArraySlot> mArrays;  // MAX_ARRAY_NUM entries for the group's whole life

@@ -468,13 +468,21 @@ std::string_view SingleLineText(const GroupSettingField& field, const std::strin
   return std::string_view(text).substr(0, lineBreak);
 }
 
-std::string FormatSettingsFile(const GroupSettings& settings) {
+// The name written for a path setting: as it was typed while it still names that path.
+const std::string& WrittenPath(const GroupSettingField& field, const std::string& value,
+                               const TypedPathNames& typed) {
+  if (!field.path) return value;
+  const auto name = typed.find(std::string_view(field.key));
+  return name != typed.end() && name->second.anchored == value ? name->second.typed : value;
+}
+
+std::string FormatSettingsFile(const GroupSettings& settings, const TypedPathNames& typed) {
   std::string text;
   for (const GroupSettingField& field : kFields) {
     text += field.key;
     switch (field.type) {
       case SettingType::kText:
-        text += SingleLineText(field, settings.*field.text);
+        text += SingleLineText(field, WrittenPath(field, settings.*field.text, typed));
         break;
       case SettingType::kInt:
         text += std::to_string(field.IntIn(settings));
@@ -491,12 +499,13 @@ std::string FormatSettingsFile(const GroupSettings& settings) {
   return text;
 }
 
-bool WriteSettingsFile(const std::string& path, const GroupSettings& settings) {
+bool WriteSettingsFile(const std::string& path, const GroupSettings& settings,
+                       const TypedPathNames& typed) {
   // A read-only settings file is made writable; its replacement keeps its permissions.
   std::error_code ignored;
   std::filesystem::permissions(path, std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add, ignored);
-  const std::string text = FormatSettingsFile(settings);
+  const std::string text = FormatSettingsFile(settings, typed);
   // Written on every command and at exit: a full disk must leave the old file whole.
   int error = 0;
   const bool written = platform::WriteWholeFile(path, platform::TextBytes(text), &error);
@@ -508,11 +517,15 @@ bool WriteSettingsFile(const std::string& path, const GroupSettings& settings) {
 
 }  // namespace
 
-void AnchorSettingPaths(GroupSettings& settings, std::string_view homeFolder) {
+void AnchorSettingPaths(GroupSettings& settings, std::string_view homeFolder,
+                        TypedPathNames* typed) {
   for (const GroupSettingField& field : kFields) {
     if (!field.path) continue;
     std::string& value = settings.*field.text;
-    if (!IsNone(value)) value = platform::AnchoredPath(homeFolder, value);
+    if (IsNone(value)) continue;
+    const std::string anchored = platform::AnchoredPath(homeFolder, value);
+    if (typed != nullptr && anchored != value) (*typed)[field.key] = {value, anchored};
+    value = anchored;
   }
 }
 
@@ -561,17 +574,22 @@ bool Group::ReadGroupSettings(std::string_view name) {
   mRunOptions.celExportProbeSetColumns = false;
   mRunOptions.celExportSubtractBackground = false;
   if (name.empty()) return false;
+  mTypedPathNames.clear();
   if (!ReadSettingsFile(SettingsPath(name), mSettings, mSettingsReadFault)) return false;
-  AnchorSettingPaths(mSettings, mHomeFolder);
+  AnchorPaths(mSettings);
   mName = std::string(name);
   return true;
 }
 
 bool Group::WriteGroupSettings() {
   // Names typed relatively since the read mean files under the home from now on.
-  AnchorSettingPaths(mSettings, mHomeFolder);
+  AnchorPaths(mSettings);
   if (mName.empty()) return true;
-  return WriteSettingsFile(SettingsPath(mName), mSettings);
+  return WriteSettingsFile(SettingsPath(mName), mSettings, mTypedPathNames);
+}
+
+void Group::AnchorPaths(GroupSettings& settings) {
+  AnchorSettingPaths(settings, mHomeFolder, &mTypedPathNames);
 }
 
 bool FuzzReadSettingsFile(const std::uint8_t* data, std::size_t size) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -241,7 +242,18 @@ SettingRange IntSettingRange(int GroupSettings::*member);
 // name means the same file whatever the current folder is when it is used (opening a group
 // makes the working folder current). Empty paths and those switched off ("None",
 // "None <path>") stay as they are.
-void AnchorSettingPaths(GroupSettings& settings, std::string_view homeFolder);
+//
+// The settings file keeps a name as it was given: typed, when not null, records each
+// relative name with the path it was anchored to, and the writer writes the name again
+// while the setting still holds that path, so a home folder copied elsewhere still finds
+// what lies in it.
+struct TypedPathName {
+  std::string typed;
+  std::string anchored;
+};
+using TypedPathNames = std::map<std::string, TypedPathName, std::less<>>;
+void AnchorSettingPaths(GroupSettings& settings, std::string_view homeFolder,
+                        TypedPathNames* typed = nullptr);
 
 // Assigns every default (the home folder where that is the default); kept settings are
 // left as they are.

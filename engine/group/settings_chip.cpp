@@ -6,7 +6,7 @@
 bool LoadSettingsChip(GroupSettings& settings, const ChipLoad& load) {
   // A chip description or mask typed relatively since the settings were read names a file
   // under the home, not under the folder that happens to be current.
-  if (GroupStarted()) AnchorSettingPaths(settings, TheGroup().HomeFolder());
+  if (GroupStarted()) TheGroup().AnchorPaths(settings);
   CdfLoadSettings cdf;
   cdf.LOAD_PROBE_DATA = settings.LOAD_PROBE_DATA;
   cdf.probeLevelFlag = load.probeLevel;

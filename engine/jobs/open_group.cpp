@@ -80,7 +80,7 @@ bool SearchDataFiles(const OpenGroupOptions& options) {
   Group& group = TheGroup();
   // The open makes the working folder current: every relative name is taken at the home
   // before, as on every open.
-  AnchorSettingPaths(group.Settings(), group.HomeFolder());
+  group.AnchorPaths(group.Settings());
   const GroupSettings& settings = group.Settings();
   const std::string kinds = KindList(settings);
   bool read = false;

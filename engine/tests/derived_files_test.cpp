@@ -167,14 +167,16 @@ TEST_F(DerivedFilesTest, EachSourceChangedInTurnHasItsDerivedFileMadeAgain) {
          ASSERT_TRUE(synth::WriteResultText(mChip, calls, signals, DataFolder() + "/a1.txt"));
        },
        false, "was not made from"},
-      {"written before it recorded its scan", Derived::kQvf,
+      // Nothing tells which scan an earlier version's file was made from: it keeps its
+      // normalised and modelled values, as it always did.
+      {"not judged: written before it recorded its scan", Derived::kQvf,
        [this] {
          RewriteKeepingTime(Qvf(), [](auto& b) {
            std::fill(b.begin() + kQvfSourceRecordedOffset, b.begin() + kQvfMedianOffset, 0);
            std::fill(b.begin() + kQvfSourceDigestOffset, b.begin() + kQvfDimensionOffset, 0);
          });
        },
-       false, "does not record which scan of"},
+       true, ""},
       {"not a source: the cell file's time moved on", Derived::kQvf, [this] { MoveTimeOn(Cel()); },
        true, ""},
       {"not a source: the group's folder copied without its times", Derived::kQvf,

@@ -42,6 +42,12 @@ class SettingPathsTest : public GroupJobTest {
       text += (line.starts_with(field.key) ? field.key + value : line) + "\n";
     WriteText(fs::relative(path, mFolder.Path()).string(), text);
   }
+  bool SettingsFileHolds(const std::string& line) {
+    std::ifstream in(TheGroup().SettingsPath("jobs"));
+    for (std::string text; std::getline(in, text);)
+      if (text == line) return true;
+    return false;
+  }
 };
 
 // For each path setting: named relatively, typed (and the settings saved, as every command
@@ -70,6 +76,8 @@ TEST_F(SettingPathsTest, EveryPathSettingNamedRelativelyNamesOneFileWhateverIsCu
       Settings().*field.text = relative;
       ASSERT_TRUE(TheGroup().WriteGroupSettings());
       seen.push_back(Settings().*field.text);
+      // The file keeps the name as typed, so that a copied home finds its own files.
+      EXPECT_TRUE(SettingsFileHolds(std::string(field.key) + relative));
       WriteSettingLine(field, relative);
       ASSERT_TRUE(TheGroup().ReadGroupSettings("jobs"));
       seen.push_back(Settings().*field.text);
