@@ -100,6 +100,14 @@ inline Check All(std::vector<Check> checks) {
 }
 
 struct Row {
+  Row(std::string what, std::vector<Step> taken, Check check = {}, std::string without = {},
+      std::function<void()> first = {})
+      : choice(std::move(what)),
+        steps(std::move(taken)),
+        expect(std::move(check)),
+        noEffect(std::move(without)),
+        before(std::move(first)) {}
+
   std::string choice;            // what the row tries, for the failure message
   std::vector<Step> steps;       // after the table's common steps
   Check expect;                  // on the result; empty for a choice without effect
@@ -154,7 +162,7 @@ inline void TakeStep(ScriptedPrompts& prompts, QDialog& dialog, const Step& step
   ASSERT_NE(control, nullptr) << "no control " << step.control;
   ShowTabHolding(*control);
   ASSERT_TRUE(control->isVisible()) << "control " << step.control << " is not on the screen";
-  ASSERT_TRUE(control->isEnabled()) << "control " << step.control << " is disabled";
+  // A disabled control is clicked all the same, as a user may: nothing changes.
   switch (step.kind) {
     case Step::Kind::kFile:
       prompts.fileAnswers.push_back(step.text);

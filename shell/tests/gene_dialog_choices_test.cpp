@@ -1,0 +1,598 @@
+// Every choice of the gene dialogs reaches its job: on a group of planted gene clusters
+// shown in the clustering view, each dialog's choices are set through their widgets, the
+// command runs to its end and the file or log it leaves is judged. The correlation with
+// the current gene or branch is checked against the profiles computed here.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/group/sample_grouping.hpp"
+#include "engine/group/sample_info.hpp"
+#include "engine/numerics/numerics.hpp"
+#include "genes/annotation/annotation_gene_lists.hpp"
+#include "genes/compare/compare_criteria.hpp"
+#include "genes/info/gene_info.hpp"
+#include "shell/dialogs/annotation/classify_genes_dialog.hpp"
+#include "shell/dialogs/annotation/keyword_gene_list_dialog.hpp"
+#include "shell/dialogs/annotation/term_gene_list_dialog.hpp"
+#include "shell/dialogs/cluster/cluster_dialog.hpp"
+#include "shell/dialogs/cluster/export_branch_dialog.hpp"
+#include "shell/dialogs/common/select_factors_dialog.hpp"
+#include "shell/dialogs/filter/anova_dialog.hpp"
+#include "shell/dialogs/filter/filter_genes_page.hpp"
+#include "shell/dialogs/filter/percentile_filter_dialog.hpp"
+#include "shell/dialogs/samples/compare_combine_page.hpp"
+#include "shell/dialogs/samples/compare_sample_page.hpp"
+#include "shell/resource_ids.hpp"
+#include "shell/services/shell_helpers.hpp"
+#include "shell/tests/cluster_view_fixture.hpp"
+#include "shell/tests/compare_sheet_events.hpp"
+#include "shell/tests/dialog_choices.hpp"
+#include "shell/views/cluster/cluster_drawing.hpp"
+
+namespace {
+
+using namespace dialog_choices;
+
+constexpr int kClusters = 4;
+constexpr int kGenesPerCluster = 6;
+constexpr int kSamples = 10;
+// The samples whose tissue is liver; the others are brain.
+constexpr int kLiverSamples = 5;
+
+class GeneDialogChoicesTest : public ClusterViewTest {
+ protected:
+  void SetUp() override {
+    ClusterViewTest::SetUp();
+    truth = PlantClusters(kClusters, kGenesPerCluster, kSamples, 23);
+    TheGroup().SetName("planted");
+    TheGroup().Settings().WORKING_DIR = Folder();
+    // A factor of two tissues and a numeric dose that rises with the sample.
+    std::ofstream info(File("info.txt"), std::ios::binary);
+    info << "Array\tName\tTissue\tDose (numeric)\n";
+    for (int s = 0; s < kSamples; ++s)
+      info << truth.sampleNames[static_cast<std::size_t>(s)] << "\t\t"
+           << (s < kLiverSamples ? "liver" : "brain") << '\t' << s + 1 << '\n';
+    info.close();
+    ASSERT_TRUE(SampleInfo.ReadSampleInfoFile(File("info.txt")));
+    ASSERT_TRUE(RunHierarchicalClustering(true));
+    ShowClusterView();
+    mFrame->resize(1800, 1200);
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    ClearGeneInformation();
+    RememberedTermGeneList() = {};
+    CompareCriteria.Clear();
+    CompareCriteria.working = COMPARE_CRITERION{};
+    SampleInfo.Clear();
+    SampleGrouping.ClearSelection();
+    ClusterViewTest::TearDown();
+  }
+
+  CClusterView& View() { return *dynamic_cast<CClusterView*>(mFrame->RightViews(VIEW_CLUSTER)); }
+
+  // The clustering view shown again, as the user brings it back after a run.
+  void ShowClustering() {
+    mFrame->ShowView(VIEW_CLUSTER);
+    QApplication::processEvents();
+  }
+
+  // A click on the gene tree's node, which makes it current.
+  void ClickNode(int node) {
+    const CLUSTER& genes = *GeneTree();
+    const QPoint at(genes.Node(node).screenX, genes.Node(node).screenY);
+    ASSERT_EQ(genes.NearestNode(at.x(), at.y()), node);
+    QTest::mouseClick(View().Canvas(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(genes.currentNode, node);
+  }
+
+  // The branch of the planted cluster that holds the gene in the row.
+  int PlantedBranchAt(int row) const {
+    const CLUSTER& genes = *GeneTree();
+    int branch = genes.RowNode(row);
+    while (genes.Node(branch).weight < kGenesPerCluster) branch = genes.Node(branch).parent;
+    return branch;
+  }
+
+  // The files, each under its name, and the log's lines written since mark (but for the
+  // time a run took, which differs from run to run).
+  std::string Outcome(const std::vector<std::string>& files) const {
+    std::string text;
+    for (const std::string& path : files)
+      text +=
+          "== " + std::filesystem::path(path).filename().string() + " ==\n" + FileText(path) + "\n";
+    text += "== log ==\n";
+    const std::vector<std::string> lines = LogLines();
+    for (std::size_t i = mMark; i < lines.size(); ++i)
+      if (lines[i].rfind("Finished in ", 0) != 0) text += lines[i] + "\n";
+    return text;
+  }
+
+  // Before a run: the files it may write are gone and the log's end is marked.
+  void Fresh(const std::vector<std::string>& files) {
+    for (const std::string& path : files) std::filesystem::remove(path);
+    mMark = LogLines().size();
+  }
+
+  // The answer to the factor list: the column whose name starts with mFactor.
+  std::function<int(QDialog&)> PickFactor() {
+    return [this](QDialog& dialog) {
+      dialog.show();
+      auto* columns = Control<QListWidget>(dialog, SelectFactorsDialog::kColumnList);
+      const QList<QListWidgetItem*> found =
+          columns->findItems(QString::fromStdString(mFactor), Qt::MatchStartsWith);
+      EXPECT_EQ(found.size(), 1) << mFactor;
+      if (!found.isEmpty()) compare_events::ClickRow(*columns, columns->row(found[0]));
+      dialog.accept();
+      return dialog.result();
+    };
+  }
+
+  // Gene information in which every gene of a planted cluster carries its cluster's term.
+  void LoadPlantedTerms() {
+    synth::PlantedTermOptions options;
+    options.seed = 9;
+    terms = synth::MakePlantedTerms(truth, options);
+    ASSERT_TRUE(synth::WriteGeneInfo(terms.info, File("genes.txt")));
+    AnalysisRunning = 1;
+    ASSERT_TRUE(ReadGeneInfoFile(File("genes.txt"), true));
+    AnalysisRunning = 0;
+  }
+
+  // Clicks the term's row ("name[count]") in the term list.
+  static Step ClickTerm(std::string name) {
+    return Do([name](QDialog& dialog) {
+      auto* list = Control<QListWidget>(dialog, TermGeneListDialog::kTermList);
+      for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->text().toStdString().rfind(name + "[", 0) == 0) {
+          list->scrollToItem(list->item(row));
+          compare_events::ClickRow(*list, row);
+          return;
+        }
+      ADD_FAILURE() << "no term " << name;
+    });
+  }
+
+  // The genes of the planted cluster, each on a line of its own.
+  std::vector<std::string> ClusterGenes(int cluster) const {
+    std::vector<std::string> names;
+    for (int g = 0; g < truth.GeneCount(); ++g)
+      if (truth.clusterOf[static_cast<std::size_t>(g)] == cluster)
+        names.push_back(truth.geneNames[static_cast<std::size_t>(g)]);
+    return names;
+  }
+
+  synth::PlantedClusterTruth truth;
+  synth::PlantedTermTruth terms;
+  std::size_t mMark = 0;
+  std::string mFactor;
+};
+
+// Centred on the mean and divided by the standard deviation (n - 1).
+std::vector<double> Standardised(const std::vector<double>& values) {
+  double mean = 0.0;
+  for (double v : values) mean += v;
+  mean /= static_cast<double>(values.size());
+  double squares = 0.0;
+  for (double v : values) squares += (v - mean) * (v - mean);
+  const double deviation = std::sqrt(squares / static_cast<double>(values.size() - 1));
+  std::vector<double> out;
+  for (double v : values) out.push_back((v - mean) / deviation);
+  return out;
+}
+
+double Pearson(const std::vector<double>& x, const std::vector<double>& y) {
+  const auto n = static_cast<double>(x.size());
+  double mx = 0.0;
+  double my = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    mx += x[i] / n;
+    my += y[i] / n;
+  }
+  double sxy = 0.0;
+  double sxx = 0.0;
+  double syy = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    sxy += (x[i] - mx) * (y[i] - my);
+    sxx += (x[i] - mx) * (x[i] - mx);
+    syy += (y[i] - my) * (y[i] - my);
+  }
+  return sxy / std::sqrt(sxx * syy);
+}
+
+TEST_F(GeneDialogChoicesTest, AnovaChoicesReachTheFilter) {
+  const std::string table = File("planted anova filtering.xls");
+  const std::string own = File("own.xls");
+  const int branch = PlantedBranchAt(0);
+  Table anova;
+  anova.prepare = [&] {
+    GroupSettings& settings = TheGroup().Settings();
+    settings.ANOVA_FACTOR = "None";
+    settings.ANOVA_PVALUE = 0.05;
+    TheGroup().RunOptions().factorAbsoluteCorrelation = false;
+    TheGroup().RunOptions().factorRankCorrelation = false;
+    ShowClustering();
+    ClickNode(branch);
+    Fresh({table, own});
+  };
+  anova.run = [&] { ASSERT_TRUE(mFrame->OnCommand(ids::kAnalysisOfVariance)); };
+  anova.result = [&] { return Outcome({table, own}); };
+  anova.nested[ControlName(SelectFactorsDialog::kDialogId).toStdString()] = PickFactor();
+  using D = AnovaDialog;
+  const std::vector<Row> rows = {
+      {"a factor of categories: analysis of variance",
+       {Click(D::kUseFactor), Click(D::kFactorButton)},
+       Contains("genes passing ANOVA filtering saved in '" + table + "'"),
+       {},
+       [&] { mFactor = "Tissue"; }},
+      {"a numeric factor: correlation with it",
+       {Click(D::kUseFactor), Click(D::kFactorButton)},
+       Contains("correlated with the current factor 'Dose"),
+       {},
+       [&] { mFactor = "Dose"; }},
+      {"the current gene or branch",
+       {Click(D::kUseCurrentGene)},
+       {},
+       "without a factor the dialog takes the current branch, as the run without choices does"},
+      {"p-value", {Type(D::kPvalue, "1")}, Contains("Correlation p-value <=1")},
+      {"absolute correlation", {Click(D::kAbsoluteCorrelation)}, Contains("[Absolute Correlation")},
+      {"rank correlation", {Click(D::kRankCorrelation)}, Contains("[Rank Correlation")},
+      {"export file",
+       {ChooseFile(D::kExportFile, own)},
+       Contains("== own.xls ==\n[Correlation p-value")},
+  };
+  RunRows(prompts, anova, rows);
+}
+
+// The genes listed against the current gene (a row clicked in the matrix) or branch (its
+// node clicked) are those whose profile correlates positively with the gene's standardised
+// values or with the branch's average profile, with the coefficient computed here.
+TEST_F(GeneDialogChoicesTest, CorrelationWithTheCurrentGeneOrBranchFollowsItsProfile) {
+  const std::string table = File("planted anova filtering.xls");
+  struct Case {
+    const char* what;
+    bool branch;
+    int row;
+  };
+  const Case cases[] = {{"gene", false, 3},
+                        {"gene", false, 14},
+                        {"branch", true, 0},
+                        {"branch", true, 2 * kGenesPerCluster}};
+  std::vector<std::vector<double>> standardised;
+  for (const std::vector<double>& values : truth.values)
+    standardised.push_back(Standardised(values));
+  std::map<std::string, int> unitOf;
+  for (int g = 0; g < truth.GeneCount(); ++g)
+    unitOf[truth.geneNames[static_cast<std::size_t>(g)]] = g;
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " at row " + std::to_string(c.row));
+    CLUSTER& genes = *GeneTree();
+    ShowClustering();
+    std::vector<double> reference(kSamples, 0.0);
+    if (c.branch) {
+      const int node = PlantedBranchAt(c.row);
+      ClickNode(node);
+      const std::vector<int> leaves = ClusterBranchLeaves(genes, node);
+      for (int leaf : leaves)
+        for (int s = 0; s < kSamples; ++s)
+          reference[static_cast<std::size_t>(s)] +=
+              standardised[static_cast<std::size_t>(genes.Node(leaf).item)]
+                          [static_cast<std::size_t>(s)] /
+              static_cast<double>(leaves.size());
+    } else {
+      genes.currentNode = -1;
+      const ClusterGeometry& g = View().Geometry();
+      const GroupSettings& s = TheGroup().Settings();
+      QTest::mouseClick(View().Canvas(), Qt::LeftButton, {},
+                        QPoint(g.matrixLeft + s.PIXEL_WD / 2,
+                               g.matrixTop + c.row * s.PIXEL_HT2 + s.PIXEL_HT2 / 2));
+      ASSERT_EQ(View().CurrentRow(), c.row);
+      reference = standardised[static_cast<std::size_t>(genes.Node(genes.RowNode(c.row)).item)];
+    }
+    Fresh({table});
+    const std::vector<Step> steps = {Click(AnovaDialog::kUseCurrentGene),
+                                     Type(AnovaDialog::kPvalue, "1")};
+    prompts.dialogAnswer = [&](QDialog& dialog) {
+      return AnswerWithSteps(prompts, dialog, {&steps});
+    };
+    ASSERT_TRUE(mFrame->OnCommand(ids::kAnalysisOfVariance));
+    prompts.dialogAnswer = nullptr;
+    for (std::size_t line = mMark; line < LogLines().size(); ++line)
+      EXPECT_NE(LineColour(static_cast<int>(line)), kRedLine) << LogLines()[line];
+
+    std::map<std::string, std::pair<double, double>> listed;
+    std::istringstream in(FileText(table));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line.rfind("[Correlation p-value <=1", 0), 0u) << line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "probe set\tcorrelation\tp value");
+    while (std::getline(in, line)) {
+      char name[64] = {};
+      double r = 0.0;
+      double p = 0.0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "%63[^\t]\t%lf\t%lf", name, &r, &p), 3) << line;
+      listed[name] = {r, p};
+    }
+    int expected = 0;
+    for (const auto& [name, unit] : unitOf) {
+      const double r = Pearson(reference, standardised[static_cast<std::size_t>(unit)]);
+      const auto found = listed.find(name);
+      if (r <= 0.0) {
+        EXPECT_EQ(found, listed.end()) << name << " r " << r;
+        continue;
+      }
+      ++expected;
+      ASSERT_NE(found, listed.end()) << name << " r " << r;
+      EXPECT_NEAR(found->second.first, r, 1e-5) << name;
+      const double p = CorrelationPValue(r, kSamples);
+      EXPECT_NEAR(found->second.second, p, 1e-5 * p + 1e-12) << name;
+    }
+    EXPECT_EQ(static_cast<int>(listed.size()), expected);
+    EXPECT_GE(expected, kGenesPerCluster) << "the planted cluster at least";
+  }
+}
+
+TEST_F(GeneDialogChoicesTest, FilterGenesChoicesReachTheFilter) {
+  const std::string kept = File("kept.xls");
+  const std::string other = File("other kept.xls");
+  const std::string list = File("six genes.txt");
+  {
+    std::ofstream out(list, std::ios::binary);
+    out << "Probe set\n";
+    for (int g = 0; g < 6; ++g) out << truth.geneNames[static_cast<std::size_t>(g)] << '\n';
+  }
+  Table filter;
+  filter.prepare = [&] {
+    GroupSettings& s = TheGroup().Settings();
+    s.USE_CV_FILTER = s.USE_EXPR_FILTER = s.USE_CALL_FILTER = s.USE_REP_FILTER = 0;
+    s.FILTER_VAR_METHOD = 0;
+    s.CV_LOWER = 0.0;
+    s.CV_UPPER = 10.0;
+    s.EXPR_FILTER_VALUE = 0.0;
+    s.EXPR_FILTER_PCT = 50;
+    s.FILTER_INPUT_LIST = "None";
+    s.FILTER_INPUT_USE = 0;
+    s.FILTER_OUTPUT_LIST = kept;
+    Fresh({kept, other});
+  };
+  filter.run = [&] { ASSERT_TRUE(mFrame->OnCommand(ids::kFilterGenes)); };
+  filter.result = [&] { return Outcome({kept, other}); };
+  using P = CClusterGeneDialog;
+  const std::string g0 = "\n" + truth.geneNames[0] + "\t";
+  const std::vector<Row> rows = {
+      {"variation between bounds",
+       {Click(P::kUseVariation), Type(P::kVariationLow, "0.1"), Type(P::kVariationHigh, "0.15")},
+       Contains("Variation across samples: 0.10 < Standard deviation / Mean < 0.15")},
+      {"variation measure",
+       {Click(P::kUseVariation),
+        Pick(P::kVariationMeasure, "Standard deviation (for logged data)")},
+       Contains("< Standard deviation (for logged data) <")},
+      {"expression level in a share of samples",
+       {Click(P::kUseExpression), Type(P::kExpressionValue, "8"),
+        Type(P::kExpressionPercent, "70")},
+       Contains("The expression level >= 8.00 in >= 70% samples")},
+      {"present calls",
+       {Click(P::kUseCalls), Type(P::kPresence, "50")},
+       Contains("$\tP call % in the array used >= 50%")},
+      {"replicates",
+       {Click(P::kUseReplicates)},
+       {},
+       "one array per sample gives no replicates to compare"},
+      {"only the genes of a list",
+       {ChooseFile(P::kInputList, list)},
+       All({Contains("$FILTER_ON_USE_LIST=1"), Contains(g0),
+            Lacks("\n" + truth.geneNames[7] + "\t")})},
+      {"all but the genes of a list",
+       {ChooseFile(P::kInputList, list), Click(P::kInputList)},
+       All({Contains("$FILTER_ON_GENE_LIST=" + list), Lacks(g0)})},
+      {"output list",
+       {ChooseFile(P::kOutputList, other)},
+       Contains("== other kept.xls ==\n[FILTERING_CRITERIA]")},
+  };
+  RunRows(prompts, filter, rows);
+}
+
+TEST_F(GeneDialogChoicesTest, PercentileChoicesReachTheFilter) {
+  const std::string kept = File("percentile.xls");
+  const std::string other = File("other percentile.xls");
+  Table percentile;
+  percentile.prepare = [&] {
+    GroupRunOptions& options = TheGroup().RunOptions();
+    options.percentileHigh = 90.0f;
+    options.percentileLow = 10.0f;
+    options.percentileFold = 1.3f;
+    options.percentileOutput = kept;
+    TheGroup().Settings().FILTER_OUTPUT_LIST = kept;
+    Fresh({kept, other});
+  };
+  percentile.run = [&] { ASSERT_TRUE(mFrame->OnCommand(ids::kPercentileFiltering)); };
+  percentile.result = [&] { return Outcome({kept, other}); };
+  using P = PercentileFilterDialog;
+  const std::vector<Row> rows = {
+      {"fold", {Type(P::kFold, "1")}, Contains("probe sets satisfied")},
+      {"numerator percentile", {Type(P::kNumerator, "60")}, Contains("probe sets satisfied")},
+      {"denominator percentile", {Type(P::kDenominator, "40")}, Contains("probe sets satisfied")},
+      {"output list",
+       {ChooseFile(P::kOutputList, other)},
+       Contains("== other percentile.xls ==\nProbe set\t")},
+  };
+  RunRows(prompts, percentile, rows);
+}
+
+TEST_F(GeneDialogChoicesTest, ClusteringChoicesReachTheTrees) {
+  const std::string few = File("few genes.txt");
+  {
+    std::ofstream out(few, std::ios::binary);
+    out << "Probe set\n";
+    for (int g = 0; g < 8; ++g) out << truth.geneNames[static_cast<std::size_t>(g)] << '\n';
+  }
+  const std::string planted = TheGroup().Settings().GENE_LIST_FILE;
+  Table cluster;
+  cluster.prepare = [&] {
+    GroupSettings& s = TheGroup().Settings();
+    s.CLUSTER_GENE = 1;
+    s.CLUSTER_SAMPLE = 0;
+    s.STANDARDIZE_COL = 0;
+    s.GENE_LIST_FILE = planted;
+    Fresh({});
+  };
+  cluster.run = [&] { ASSERT_TRUE(mFrame->OnCommand(ids::kHierarchicalClustering)); };
+  // What the trees are made of: their leaves and the first profiles they hold.
+  cluster.result = [&] {
+    std::string text = Outcome({});
+    for (const CLUSTER* tree : {GeneTree(), SampleTree()}) {
+      if (tree == nullptr) {
+        text += "no tree\n";
+        continue;
+      }
+      text += MessageBuffer("tree of %d leaves over %d values, first:", tree->ItemCount(),
+                            tree->ValueCount());
+      for (double v : tree->Node(0).profile) text += MessageBuffer(" %.4f", v);
+      text += MessageBuffer(" root height %.6f\n", tree->Node(tree->Root()).height);
+    }
+    return text;
+  };
+  using C = ClusterDialog;
+  const std::vector<Row> rows = {
+      {"no gene tree", {Click(C::kClusterGenes)}, Contains("no tree\n")},
+      {"sample tree", {Click(C::kClusterSamples)}, Contains("tree of 10 leaves over 24 values")},
+      {"samples standardised",
+       {Click(C::kClusterSamples), Click(C::kStandardizeColumns)},
+       Contains("tree of 10 leaves over 24 values")},
+      {"gene list", {ChooseFile(C::kGeneListButton, few)}, Contains("tree of 8 leaves")},
+  };
+  RunRows(prompts, cluster, rows);
+}
+
+TEST_F(GeneDialogChoicesTest, BranchExportChoicesReachTheFile) {
+  const std::string proposed = File("planted cluster data.xls");
+  const std::string other = File("branch.xls");
+  Table branch;
+  branch.prepare = [&] {
+    GroupRunOptions& options = TheGroup().RunOptions();
+    options.branchExportStandardized = false;
+    options.branchExportCutTree = false;
+    options.branchExportColoredBranches = true;
+    ShowClustering();
+    ClickNode(PlantedBranchAt(kGenesPerCluster));
+    Fresh({proposed, other});
+  };
+  branch.run = [&] { ASSERT_TRUE(mFrame->OnCommand(ids::kClusterExportBranchData)); };
+  branch.result = [&] { return Outcome({proposed, other}); };
+  using E = ExportBranchDialog;
+  const std::vector<Row> rows = {
+      {"standardised values",
+       {Click(E::kStandardized)},
+       Contains("== planted cluster data.xls ==")},
+      {"branches of the cut tree",
+       {Click(E::kCutTree)},
+       Contains("== planted cluster data.xls ==")},
+      {"only the selected branch",
+       {Click(E::kColoredBranches)},
+       {},
+       "no branch is coloured, so the coloured branches are the selected one alone"},
+      {"output file", {ChooseFile(E::kOutputFile, other)}, Contains("== branch.xls ==\n")},
+  };
+  RunRows(prompts, branch, rows);
+}
+
+TEST_F(GeneDialogChoicesTest, AnnotationChoicesReachTheirLists) {
+  LoadPlantedTerms();
+  const std::string listed = File("terms.txt");
+  const std::string other = File("other terms.txt");
+  const std::string filtered = File("terms filtered.xls");
+  Table byTerms;
+  byTerms.prepare = [&] {
+    RememberedTermGeneList() = {};
+    Fresh({listed, other, filtered});
+  };
+  byTerms.run = [&] { ASSERT_TRUE(mFrame->OnCommand(ids::kGeneListByAnnotation)); };
+  byTerms.result = [&] { return Outcome({listed, other, filtered}); };
+  using T = TermGeneListDialog;
+  byTerms.common = {ClickListRow(T::kCategoryList, 0), ClickTerm(terms.clusterTerms[0]),
+                    ClickTerm(terms.clusterTerms[1]), Type(T::kOutputFile, listed)};
+  const std::string second = ClusterGenes(1).front();
+  const std::vector<Row> termRows = {
+      // A term chosen proposes a new output name, typed over again.
+      {"a third term",
+       {ClickTerm(terms.clusterTerms[2]), Type(T::kOutputFile, listed)},
+       Contains(ClusterGenes(2).front())},
+      {"union", {Click(T::kUnion)}, {}, "the union is what the dialog starts with"},
+      {"intersection", {Click(T::kIntersection)}, Lacks(second)},
+      {"filter after", {Click(T::kFilterAfter)}, Contains("== terms filtered.xls ==\n[FILTERING")},
+      {"output file", {Type(T::kOutputFile, other)}, Contains("== other terms.txt ==\n")},
+  };
+  RunRows(prompts, byTerms, termRows);
+
+  const std::string classes = File("classes.xls");
+  const std::string otherClasses = File("other classes.xls");
+  const std::string few = File("few genes.txt");
+  {
+    std::ofstream out(few, std::ios::binary);
+    out << "Probe set\n";
+    for (const std::string& name : ClusterGenes(3)) out << name << '\n';
+  }
+  const std::string planted = TheGroup().Settings().GENE_LIST_FILE;
+  Table classify;
+  classify.prepare = [&] {
+    TheGroup().Settings().GENE_LIST_FILE = planted;
+    Fresh({classes, otherClasses});
+  };
+  classify.run = [&] { ASSERT_TRUE(mFrame->OnCommand(ids::kClassifyGenes)); };
+  classify.result = [&] { return Outcome({classes, otherClasses}); };
+  using C = ClassifyGenesDialog;
+  classify.common = {ChooseFile(C::kOutputButton, classes)};
+  // The choice is kept for the process, so its row comes last.
+  const std::vector<Row> classifyRows = {
+      {"gene list",
+       {ChooseFile(C::kGeneListButton, few), ChooseFile(C::kOutputButton, classes)},
+       Lacks(ClusterGenes(0).front())},
+      {"output file",
+       {ChooseFile(C::kOutputButton, otherClasses)},
+       Contains("== other classes.xls ==\n")},
+      {"only significant results", {Click(C::kOnlySignificant)}, Contains("== classes.xls ==\n")},
+  };
+  RunRows(prompts, classify, classifyRows);
+
+  const std::string keyworded = File("keyword genes.txt");
+  const std::string otherKeyworded = File("other keyword genes.txt");
+  Table byKeywords;
+  byKeywords.prepare = [&] {
+    prompts.prompts.clear();
+    Fresh({keyworded, otherKeyworded});
+  };
+  byKeywords.run = [&] { ASSERT_TRUE(mFrame->OnCommand(ids::kGeneListByKeywords)); };
+  byKeywords.result = [&] {
+    const std::vector<std::string> said = prompts.Messages();
+    return Outcome({keyworded, otherKeyworded}) + (said.empty() ? "" : said.back());
+  };
+  using K = KeywordGeneListDialog;
+  const std::string firstDescription = terms.info.genes.front().description;
+  byKeywords.common = {Type(K::kKeywords, "*"), Type(K::kOutputFile, keyworded)};
+  const std::vector<Row> keywordRows = {
+      // The keywords propose a new output name, typed over again.
+      {"keywords",
+       {Type(K::kKeywords, firstDescription), Type(K::kOutputFile, keyworded)},
+       Contains(truth.geneNames[0] + "\t")},
+      {"output file",
+       {Type(K::kOutputFile, otherKeyworded)},
+       Contains("== other keyword genes.txt ==\n")},
+  };
+  RunRows(prompts, byKeywords, keywordRows);
+}
+
+}  // namespace
