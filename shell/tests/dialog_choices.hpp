@@ -52,6 +52,9 @@ struct Step {
   std::string text;
   int row = 0;
   std::function<void(QDialog&)> call;
+  // The control is looked for inside the widget of this id (a page of a tabbed dialog whose
+  // pages reuse ids); 0 for the whole dialog.
+  int within = 0;
 };
 
 inline Step Click(int id) {
@@ -71,6 +74,11 @@ inline Step ChooseFile(int id, std::string path) {
 }
 inline Step Do(std::function<void(QDialog&)> call) {
   return {Step::Kind::kCall, 0, {}, 0, std::move(call)};
+}
+// The step on the control of that id inside the page (or other widget) of id container.
+inline Step Within(int container, Step step) {
+  step.within = container;
+  return step;
 }
 
 // The expectation a row has of the result, with what it found when it fails.
@@ -158,7 +166,12 @@ inline void TakeStep(ScriptedPrompts& prompts, QDialog& dialog, const Step& step
     step.call(dialog);
     return;
   }
-  auto* control = dialog.findChild<QWidget*>(QStringLiteral("c%1").arg(step.control));
+  QWidget* scope = &dialog;
+  if (step.within != 0) {
+    scope = dialog.findChild<QWidget*>(QStringLiteral("c%1").arg(step.within));
+    ASSERT_NE(scope, nullptr) << "no container " << step.within;
+  }
+  auto* control = scope->findChild<QWidget*>(QStringLiteral("c%1").arg(step.control));
   ASSERT_NE(control, nullptr) << "no control " << step.control;
   ShowTabHolding(*control);
   ASSERT_TRUE(control->isVisible()) << "control " << step.control << " is not on the screen";

@@ -29,6 +29,7 @@
 #include "shell/dialogs/cluster/cluster_dialog.hpp"
 #include "shell/dialogs/cluster/export_branch_dialog.hpp"
 #include "shell/dialogs/common/select_factors_dialog.hpp"
+#include "shell/dialogs/common/select_samples_dialog.hpp"
 #include "shell/dialogs/filter/anova_dialog.hpp"
 #include "shell/dialogs/filter/filter_genes_page.hpp"
 #include "shell/dialogs/filter/percentile_filter_dialog.hpp"
@@ -74,6 +75,8 @@ class GeneDialogChoicesTest : public ClusterViewTest {
   void TearDown() override {
     ClearGeneInformation();
     RememberedTermGeneList() = {};
+    CompareCriteria.Clear();
+    CompareCriteria.working = COMPARE_CRITERION{};
     CompareCriteria.Clear();
     CompareCriteria.working = COMPARE_CRITERION{};
     SampleInfo.Clear();
@@ -178,6 +181,7 @@ class GeneDialogChoicesTest : public ClusterViewTest {
   synth::PlantedTermTruth terms;
   std::size_t mMark = 0;
   std::string mFactor;
+  std::string mCategory;
 };
 
 // Centred on the mean and divided by the standard deviation (n - 1).
@@ -508,6 +512,94 @@ TEST_F(GeneDialogChoicesTest, BranchExportChoicesReachTheFile) {
       {"output file", {ChooseFile(E::kOutputFile, other)}, Contains("== branch.xls ==\n")},
   };
   RunRows(prompts, branch, rows);
+}
+
+TEST_F(GeneDialogChoicesTest, CompareChoicesReachTheComparison) {
+  const std::string result = File("compare.xls");
+  const std::string other = File("other compare.xls");
+  const std::string few = File("few genes.txt");
+  {
+    std::ofstream out(few, std::ios::binary);
+    out << "Probe set\n";
+    for (int g = 0; g < 8; ++g) out << truth.geneNames[static_cast<std::size_t>(g)] << '\n';
+  }
+  Table compare;
+  // The category list's line of mCategory, chosen with the mouse.
+  compare.nested[ControlName(SelectSampleDialog::kDialogId).toStdString()] =
+      [this](QDialog& dialog) {
+        dialog.show();
+        auto* list = Control<QListWidget>(dialog, SelectSampleDialog::kCategoryList);
+        const QList<QListWidgetItem*> found =
+            list->findItems(QString::fromStdString(mCategory), Qt::MatchStartsWith);
+        EXPECT_EQ(found.size(), 1) << mCategory;
+        if (!found.isEmpty()) compare_events::ClickRow(*list, list->row(found[0]));
+        dialog.accept();
+        return dialog.result();
+      };
+  compare.prepare = [&] {
+    CompareCriteria.Clear();
+    CompareCriteria.working = COMPARE_CRITERION{};
+    GroupSettings& s = TheGroup().Settings();
+    s.COMPARE_COMPARISON_FILE = result;
+    s.COMPARE_OUTPUT_ALL = 0;
+    s.PERMUTE_SAMPLE = 0;
+    s.PERMUTE_NUMBER = 10;
+    s.FILTER_INPUT_LIST = "None";
+    s.FILTER_INPUT_USE = 0;
+    Fresh({result, other});
+  };
+  compare.run = [&] { ASSERT_TRUE(mFrame->OnCommand(ids::kCompareSamples)); };
+  compare.result = [&] { return Outcome({result, other}); };
+  using S = CCompareSampleDlg;
+  using C = CCompareCombineDlg;
+  // Liver samples 1 to 3 against brain samples 6 to 8.
+  compare.common = {ClickListRow(S::kBaselineList, 0),   ClickListRow(S::kBaselineList, 1),
+                    ClickListRow(S::kBaselineList, 2),   ClickListRow(S::kExperimentList, 5),
+                    ClickListRow(S::kExperimentList, 6), ClickListRow(S::kExperimentList, 7)};
+  // Every test but the fold and the difference starts switched off; the line of the list
+  // in the file gives each threshold, NA for one switched off.
+  const std::vector<Row> rows = {
+      {"E/B fold, which B/E follows", {Type(S::kEoverB, "1.02")}, Contains("\t1.020\t1.020\t")},
+      {"B/E fold", {Type(S::kBoverE, "1.03")}, Contains("\t1.200\t1.030\t")},
+      {"E/B fold switched off", {Click(S::kUseEoverB)}, Contains("\tNA\t1.200\t")},
+      {"lower bound of the fold", {Click(S::kUseLowerBound)}, Contains("\tFold Change\t")},
+      {"E-B difference, which B-E follows",
+       {Type(S::kEminusB, "70")},
+       Contains("Bound\t70.000\t70.000\t")},
+      {"B-E difference", {Type(S::kBminusE, "60")}, Contains("Bound\t100.000\t60.000\t")},
+      {"E-B switched off", {Click(S::kUseEminusB)}, Contains("Bound\tNA\t100.000\t")},
+      {"t test p-value",
+       {Click(S::kUsePvalue), Type(S::kPvalue, "0.2")},
+       Contains("100.000\t100.000\t0.2")},
+      {"present calls",
+       {Click(S::kUsePcall), Type(S::kPcallB, "40"), Within(S::kPageId, Type(S::kPcallE, "60"))},
+       Contains("\t40\t60\t")},
+      {"paired t test",
+       {Click(S::kUsePaired), Within(S::kPageId, Type(S::kPairPvalue, "0.3"))},
+       Contains("\t0.3")},
+      {"baseline by category",
+       {Click(S::kBaselineByCategory)},
+       Contains("\t1,2,3,4,5\t6,7,8\t"),
+       {},
+       [&] { mCategory = "Tissue liver"; }},
+      {"experiment by category",
+       {Click(S::kExperimentByCategory)},
+       Contains("\t1,2,3\t6,7,8,9,10\t"),
+       {},
+       [&] { mCategory = "Tissue brain"; }},
+      {"output all genes",
+       {Click(C::kOutputAllGenes)},
+       All({Contains("\n" + truth.geneNames[0] + "\t"),
+            Contains("\n" + truth.geneNames[23] + "\t")})},
+      {"permutations",
+       {Click(C::kPermute), Type(C::kPermutationCount, "12")},
+       Contains("    Permutation 12")},
+      {"gene list",
+       {ChooseFile(C::kGeneListButton, few)},
+       Contains("$COMPARE_ON_GENE_LIST=" + few)},
+      {"result file", {Type(C::kResultFile, other)}, Contains("== other compare.xls ==\n[COMPARE")},
+  };
+  RunRows(prompts, compare, rows);
 }
 
 TEST_F(GeneDialogChoicesTest, AnnotationChoicesReachTheirLists) {
