@@ -55,6 +55,8 @@ struct Step {
   // The control is looked for inside the widget of this id (a page of a tabbed dialog whose
   // pages reuse ids); 0 for the whole dialog.
   int within = 0;
+  // Keys held down during a click (Ctrl adds a list row to the selection).
+  Qt::KeyboardModifiers keys = {};
 };
 
 inline Step Click(int id) {
@@ -74,6 +76,12 @@ inline Step ChooseFile(int id, std::string path) {
 }
 inline Step Do(std::function<void(QDialog&)> call) {
   return {Step::Kind::kCall, 0, {}, 0, std::move(call)};
+}
+// A click on a list row with keys held down.
+inline Step ClickListRow(int id, int row, Qt::KeyboardModifiers keys) {
+  Step step = ClickListRow(id, row);
+  step.keys = keys;
+  return step;
 }
 // The step on the control of that id inside the page (or other widget) of id container.
 inline Step Within(int container, Step step) {
@@ -210,7 +218,7 @@ inline void TakeStep(ScriptedPrompts& prompts, QDialog& dialog, const Step& step
       ASSERT_NE(list, nullptr) << step.control << " is no list";
       ASSERT_LT(step.row, list->count());
       list->scrollToItem(list->item(step.row));
-      QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, step.keys,
                         list->visualItemRect(list->item(step.row)).center());
       break;
     }

@@ -20,9 +20,11 @@
 #include "engine/group/sample_grouping.hpp"
 #include "engine/group/sample_info.hpp"
 #include "engine/numerics/numerics.hpp"
+#include "engine/services/r_link.hpp"
 #include "genes/annotation/annotation_gene_lists.hpp"
 #include "genes/compare/compare_criteria.hpp"
 #include "genes/info/gene_info.hpp"
+#include "genes/lda/lda_result.hpp"
 #include "shell/dialogs/annotation/classify_genes_dialog.hpp"
 #include "shell/dialogs/annotation/keyword_gene_list_dialog.hpp"
 #include "shell/dialogs/annotation/term_gene_list_dialog.hpp"
@@ -35,6 +37,7 @@
 #include "shell/dialogs/filter/percentile_filter_dialog.hpp"
 #include "shell/dialogs/samples/compare_combine_page.hpp"
 #include "shell/dialogs/samples/compare_sample_page.hpp"
+#include "shell/dialogs/samples/lda_dialog.hpp"
 #include "shell/resource_ids.hpp"
 #include "shell/services/shell_helpers.hpp"
 #include "shell/tests/cluster_view_fixture.hpp"
@@ -79,6 +82,8 @@ class GeneDialogChoicesTest : public ClusterViewTest {
     CompareCriteria.working = COMPARE_CRITERION{};
     CompareCriteria.Clear();
     CompareCriteria.working = COMPARE_CRITERION{};
+    TheLdaResult().FreeMatrices();
+    TheLdaResult().pca = false;
     SampleInfo.Clear();
     SampleGrouping.ClearSelection();
     ClusterViewTest::TearDown();
@@ -600,6 +605,64 @@ TEST_F(GeneDialogChoicesTest, CompareChoicesReachTheComparison) {
       {"result file", {Type(C::kResultFile, other)}, Contains("== other compare.xls ==\n[COMPARE")},
   };
   RunRows(prompts, compare, rows);
+}
+
+TEST_F(GeneDialogChoicesTest, LdaChoicesReachTheClassification) {
+  ASSERT_TRUE(RConnection().StartR(false)) << "R is installed with the project's packages";
+  const std::string result = File("planted lda result.xls");
+  const std::string other = File("other lda.xls");
+  const std::string few = File("few genes.txt");
+  {
+    std::ofstream out(few, std::ios::binary);
+    out << "Probe set\n";
+    for (int g = 0; g < 12; ++g) out << truth.geneNames[static_cast<std::size_t>(g)] << '\n';
+  }
+  const std::string planted = TheGroup().Settings().GENE_LIST_FILE;
+  Table lda;
+  lda.nested[ControlName(SelectSampleDialog::kDialogId).toStdString()] = [this](QDialog& dialog) {
+    dialog.show();
+    auto* list = Control<QListWidget>(dialog, SelectSampleDialog::kCategoryList);
+    const QList<QListWidgetItem*> found =
+        list->findItems(QString::fromStdString(mCategory), Qt::MatchStartsWith);
+    EXPECT_EQ(found.size(), 1) << mCategory;
+    if (!found.isEmpty()) compare_events::ClickRow(*list, list->row(found[0]));
+    dialog.accept();
+    return dialog.result();
+  };
+  lda.prepare = [&] {
+    TheLdaResult().FreeMatrices();
+    TheLdaResult().pca = false;
+    GroupSettings& s = TheGroup().Settings();
+    s.GENE_LIST_FILE = planted;
+    s.LDA_FILE.clear();
+    Fresh({result, other});
+  };
+  lda.run = [&] { ASSERT_TRUE(mFrame->OnCommand(ids::kLdaClassification)); };
+  lda.result = [&] { return Outcome({result, other}); };
+  using L = LdaDialog;
+  const auto ctrl = Qt::ControlModifier;
+  // Samples 1 to 3 and 6 to 8 in two classes.
+  lda.common = {ClickListRow(L::kSampleList, 0),       ClickListRow(L::kSampleList, 1, ctrl),
+                ClickListRow(L::kSampleList, 2, ctrl), Click(L::kAddClass),
+                ClickListRow(L::kSampleList, 5),       ClickListRow(L::kSampleList, 6, ctrl),
+                ClickListRow(L::kSampleList, 7, ctrl), Click(L::kAddClass)};
+  const std::vector<Row> rows = {
+      {"principal components instead", {Click(L::kPca)}, Contains("PCA finished}")},
+      {"the second class by category",
+       {Click(L::kDeleteLast), Click(L::kSelectByCategory), Click(L::kAddClass)},
+       Contains("\nCLASS2=6,7,8,9,10,\n"),
+       {},
+       [&] { mCategory = "Tissue brain"; }},
+      {"the last class deleted and another added",
+       {Click(L::kDeleteLast), ClickListRow(L::kSampleList, 8),
+        ClickListRow(L::kSampleList, 9, ctrl), Click(L::kAddClass)},
+       Contains("\nCLASS2=9,10,\n")},
+      {"gene list",
+       {ChooseFile(L::kGeneListButton, few)},
+       Contains("\nGENE_LIST_FILE=" + few + "\n")},
+      {"result file", {Type(L::kLdaFile, other)}, Contains("== other lda.xls ==\n")},
+  };
+  RunRows(prompts, lda, rows);
 }
 
 TEST_F(GeneDialogChoicesTest, AnnotationChoicesReachTheirLists) {
