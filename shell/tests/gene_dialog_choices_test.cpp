@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -431,10 +432,27 @@ TEST_F(GeneDialogChoicesTest, PercentileChoicesReachTheFilter) {
   percentile.run = [&] { ASSERT_TRUE(mFrame->OnCommand(ids::kPercentileFiltering)); };
   percentile.result = [&] { return Outcome({kept, other}); };
   using P = PercentileFilterDialog;
+  // The count the filter must log: genes whose high percentile (the value of rank
+  // floor(n q) among the sorted ones) is at least fold times their low one.
+  const auto keeps = [this](double high, double low, double fold) {
+    const auto at = [](const std::vector<double>& sorted, double q) {
+      const auto n = static_cast<double>(sorted.size());
+      const double rank = std::min(std::floor(n * q), n - 1);
+      return sorted[static_cast<std::size_t>(rank)];
+    };
+    int count = 0;
+    for (std::vector<double> values : truth.values) {
+      std::sort(values.begin(), values.end());
+      const double q1 = at(values, high / 100);
+      const double q2 = at(values, low / 100);
+      if (q1 != q2 && q1 > 0 && q2 > 0 && q1 / q2 >= fold) ++count;
+    }
+    return Contains(MessageBuffer("    %d probe sets satisfied the criteria", count));
+  };
   const std::vector<Row> rows = {
-      {"fold", {Type(P::kFold, "1")}, Contains("probe sets satisfied")},
-      {"numerator percentile", {Type(P::kNumerator, "60")}, Contains("probe sets satisfied")},
-      {"denominator percentile", {Type(P::kDenominator, "40")}, Contains("probe sets satisfied")},
+      {"fold", {Type(P::kFold, "1")}, keeps(90, 10, 1)},
+      {"numerator percentile", {Type(P::kNumerator, "60")}, keeps(60, 10, 1.3)},
+      {"denominator percentile", {Type(P::kDenominator, "40")}, keeps(90, 40, 1.3)},
       {"output list",
        {ChooseFile(P::kOutputList, other)},
        Contains("== other percentile.xls ==\nProbe set\t")},
@@ -557,25 +575,33 @@ TEST_F(GeneDialogChoicesTest, CompareChoicesReachTheComparison) {
   compare.result = [&] { return Outcome({result, other}); };
   using S = CCompareSampleDlg;
   using C = CCompareCombineDlg;
-  // Liver samples 1 to 3 against brain samples 6 to 8.
-  compare.common = {ClickListRow(S::kBaselineList, 0),   ClickListRow(S::kBaselineList, 1),
-                    ClickListRow(S::kBaselineList, 2),   ClickListRow(S::kExperimentList, 5),
-                    ClickListRow(S::kExperimentList, 6), ClickListRow(S::kExperimentList, 7)};
-  // Every test but the fold and the difference starts switched off; the line of the list
-  // in the file gives each threshold, NA for one switched off.
+  // Liver samples 1 to 3 against brain samples 6 to 8, a fold of 1.2 and a difference of
+  // 0.5 either way.
+  compare.common = {ClickListRow(S::kBaselineList, 0),
+                    ClickListRow(S::kBaselineList, 1),
+                    ClickListRow(S::kBaselineList, 2),
+                    ClickListRow(S::kExperimentList, 5),
+                    ClickListRow(S::kExperimentList, 6),
+                    ClickListRow(S::kExperimentList, 7),
+                    Click(S::kUseLowerBound),
+                    Type(S::kEminusB, "0.5")};
+  // Every test but the fold and the difference starts switched off; the list's line in
+  // the file gives each threshold, NA for one switched off.
   const std::vector<Row> rows = {
-      {"E/B fold, which B/E follows", {Type(S::kEoverB, "1.02")}, Contains("\t1.020\t1.020\t")},
-      {"B/E fold", {Type(S::kBoverE, "1.03")}, Contains("\t1.200\t1.030\t")},
-      {"E/B fold switched off", {Click(S::kUseEoverB)}, Contains("\tNA\t1.200\t")},
-      {"lower bound of the fold", {Click(S::kUseLowerBound)}, Contains("\tFold Change\t")},
+      {"E/B fold, which B/E follows",
+       {Type(S::kEoverB, "1.02")},
+       Contains("\t1.020\t1.020\tFold Change\t")},
+      {"B/E fold", {Type(S::kBoverE, "1.03")}, Contains("\t1.200\t1.030\tFold Change\t")},
+      {"E/B fold switched off", {Click(S::kUseEoverB)}, Contains("\tNA\t1.200\tFold Change\t")},
+      {"lower bound of the fold", {Click(S::kUseLowerBound)}, Contains("\tLower Bound\t")},
       {"E-B difference, which B-E follows",
-       {Type(S::kEminusB, "70")},
-       Contains("Bound\t70.000\t70.000\t")},
-      {"B-E difference", {Type(S::kBminusE, "60")}, Contains("Bound\t100.000\t60.000\t")},
-      {"E-B switched off", {Click(S::kUseEminusB)}, Contains("Bound\tNA\t100.000\t")},
+       {Type(S::kEminusB, "0.7")},
+       Contains("Change\t0.700\t0.700\t")},
+      {"B-E difference", {Type(S::kBminusE, "0.6")}, Contains("Change\t0.500\t0.600\t")},
+      {"E-B switched off", {Click(S::kUseEminusB)}, Contains("Change\tNA\t0.500\t")},
       {"t test p-value",
        {Click(S::kUsePvalue), Type(S::kPvalue, "0.2")},
-       Contains("100.000\t100.000\t0.2")},
+       Contains("0.500\t0.500\t0.2")},
       {"present calls",
        {Click(S::kUsePcall), Type(S::kPcallB, "40"), Within(S::kPageId, Type(S::kPcallE, "60"))},
        Contains("\t40\t60\t")},
@@ -603,6 +629,20 @@ TEST_F(GeneDialogChoicesTest, CompareChoicesReachTheComparison) {
        {ChooseFile(C::kGeneListButton, few)},
        Contains("$COMPARE_ON_GENE_LIST=" + few)},
       {"result file", {Type(C::kResultFile, other)}, Contains("== other compare.xls ==\n[COMPARE")},
+      {"a second comparison joined by or",
+       {Within(C::kPageId, Click(C::kAnd + 1)), Within(C::kPageId, Click(C::kInsertComparison))},
+       Contains("\n$No\tor\t1,2,3\t6,7,8\t")},
+      {"a second comparison joined by and not",
+       {Within(C::kPageId, Click(C::kAnd + 2)), Within(C::kPageId, Click(C::kInsertComparison))},
+       Contains("\n$No\tand not\t1,2,3\t6,7,8\t")},
+      {"parentheses",
+       {Within(C::kPageId, Click(C::kInsertParenthesis))},
+       Contains("$NUM_CRITERION=2\n")},
+      {"an entry inserted and deleted again",
+       {Within(C::kPageId, Click(C::kInsertComparison)),
+        Within(C::kPageId, Click(C::kDeleteEntry))},
+       {},
+       "the list is as it was before the insertion"},
   };
   RunRows(prompts, compare, rows);
 }
