@@ -472,7 +472,7 @@ TEST_F(GeneDialogChoicesTest, ClusteringChoicesReachTheTrees) {
   cluster.prepare = [&] {
     GroupSettings& s = TheGroup().Settings();
     s.CLUSTER_GENE = 1;
-    s.CLUSTER_SAMPLE = 0;
+    s.CLUSTER_SAMPLE = 1;
     s.STANDARDIZE_COL = 0;
     s.GENE_LIST_FILE = planted;
     Fresh({});
@@ -494,12 +494,16 @@ TEST_F(GeneDialogChoicesTest, ClusteringChoicesReachTheTrees) {
     return text;
   };
   using C = ClusterDialog;
+  // Standardised columns: the first sample's profile is its own values over the genes,
+  // centred and scaled.
+  std::vector<double> column;
+  for (const std::vector<double>& values : truth.values) column.push_back(values[0]);
+  std::string firstSample = "tree of 10 leaves over 24 values, first:";
+  for (double v : Standardised(column)) firstSample += MessageBuffer(" %.4f", v);
   const std::vector<Row> rows = {
-      {"no gene tree", {Click(C::kClusterGenes)}, Contains("no tree\n")},
-      {"sample tree", {Click(C::kClusterSamples)}, Contains("tree of 10 leaves over 24 values")},
-      {"samples standardised",
-       {Click(C::kClusterSamples), Click(C::kStandardizeColumns)},
-       Contains("tree of 10 leaves over 24 values")},
+      {"no gene tree", {Click(C::kClusterGenes)}, Contains("root height 0.000000\ntree of 10")},
+      {"no sample tree", {Click(C::kClusterSamples)}, Contains("\nno tree\n")},
+      {"samples standardised", {Click(C::kStandardizeColumns)}, Contains(firstSample)},
       {"gene list", {ChooseFile(C::kGeneListButton, few)}, Contains("tree of 8 leaves")},
   };
   RunRows(prompts, cluster, rows);
@@ -515,6 +519,13 @@ TEST_F(GeneDialogChoicesTest, BranchExportChoicesReachTheFile) {
     options.branchExportCutTree = false;
     options.branchExportColoredBranches = true;
     ShowClustering();
+    // The first planted branch coloured with Ctrl held, the second selected.
+    TheGroup().Settings().ADD_NEW_COLOR = 0;
+    GeneTree()->coloredCount = 0;
+    const CLUSTER_NODE& coloured = GeneTree()->Node(PlantedBranchAt(0));
+    QTest::mouseClick(View().Canvas(), Qt::LeftButton, Qt::ControlModifier,
+                      QPoint(coloured.screenX, coloured.screenY));
+    ASSERT_EQ(GeneTree()->coloredCount, 1);
     ClickNode(PlantedBranchAt(kGenesPerCluster));
     Fresh({proposed, other});
   };
@@ -524,14 +535,11 @@ TEST_F(GeneDialogChoicesTest, BranchExportChoicesReachTheFile) {
   const std::vector<Row> rows = {
       {"standardised values",
        {Click(E::kStandardized)},
-       Contains("== planted cluster data.xls ==")},
-      {"branches of the cut tree",
+       All({Contains("\nMean\t"), Contains("\nStandard Deviation\t")})},
+      {"branches of the tree cut at the selected one's height",
        {Click(E::kCutTree)},
-       Contains("== planted cluster data.xls ==")},
-      {"only the selected branch",
-       {Click(E::kColoredBranches)},
-       {},
-       "no branch is coloured, so the coloured branches are the selected one alone"},
+       Contains("[Cluster " + std::to_string(kClusters) + "]\n")},
+      {"only the selected branch", {Click(E::kColoredBranches)}, Lacks("[Cluster 1]\n")},
       {"output file", {ChooseFile(E::kOutputFile, other)}, Contains("== branch.xls ==\n")},
   };
   RunRows(prompts, branch, rows);
