@@ -659,6 +659,7 @@ TEST_F(GeneDialogChoicesTest, LdaChoicesReachTheClassification) {
   ASSERT_TRUE(RConnection().StartR(false)) << "R is installed with the project's packages";
   const std::string result = File("planted lda result.xls");
   const std::string other = File("other lda.xls");
+  const std::string earlier = File("earlier lda.xls");
   const std::string few = File("few genes.txt");
   {
     std::ofstream out(few, std::ios::binary);
@@ -683,10 +684,23 @@ TEST_F(GeneDialogChoicesTest, LdaChoicesReachTheClassification) {
     GroupSettings& s = TheGroup().Settings();
     s.GENE_LIST_FILE = planted;
     s.LDA_FILE.clear();
-    Fresh({result, other});
+    Fresh({result, other, earlier});
   };
   lda.run = [&] { ASSERT_TRUE(mFrame->OnCommand(ids::kLdaClassification)); };
-  lda.result = [&] { return Outcome({result, other}); };
+  lda.result = [&] { return Outcome({result, other, earlier}); };
+  // An earlier result whose classes are samples 1 and 2 against 9 and 10.
+  const auto writeEarlier = [&] {
+    std::ofstream out(earlier, std::ios::binary);
+    out << "ARRAY_LIST_FILE=\nGENE_LIST_FILE=" << planted
+        << "\n\nNUM_GROUP=2\nCLASS_ID=1 1 0 0 0 0 0 0 2 2 \nCLASS1=1,2,\nCLASS2=9,10,\n\n"
+        << "Sample\tLD1\tLD2\tClass\tPrediction\tProbability\t\n";
+    for (int s = 0; s < kSamples; ++s)
+      out << truth.sampleNames[static_cast<std::size_t>(s)] << "\t0\t" << s + 1 << "\t"
+          << (s < 2    ? "1"
+              : s >= 8 ? "2"
+                       : "unknown")
+          << "\t1\t1\t\n";
+  };
   using L = LdaDialog;
   const auto ctrl = Qt::ControlModifier;
   // Samples 1 to 3 and 6 to 8 in two classes.
@@ -709,6 +723,12 @@ TEST_F(GeneDialogChoicesTest, LdaChoicesReachTheClassification) {
        {ChooseFile(L::kGeneListButton, few)},
        Contains("\nGENE_LIST_FILE=" + few + "\n")},
       {"result file", {Type(L::kLdaFile, other)}, Contains("== other lda.xls ==\n")},
+      {"the classes of an earlier result taken up",
+       {Type(L::kLdaFile, earlier), Click(L::kUse)},
+       Contains("== earlier lda.xls ==\nARRAY_LIST_FILE=\nGENE_LIST_FILE=" + planted +
+                "\n\nNUM_GROUP=2\nCLASS_ID=1 1 0 0 0 0 0 0 2 2 \nCLASS1=1,2,\nCLASS2=9,10,\n"),
+       {},
+       writeEarlier},
   };
   RunRows(prompts, lda, rows);
 }
