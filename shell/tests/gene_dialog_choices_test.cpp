@@ -65,10 +65,11 @@ class GeneDialogChoicesTest : public ClusterViewTest {
     TheGroup().Settings().WORKING_DIR = Folder();
     // A factor of two tissues and a numeric dose that rises with the sample.
     std::ofstream info(File("info.txt"), std::ios::binary);
-    info << "Array\tName\tTissue\tDose (numeric)\n";
+    info << "Array\tName\tTissue\tDose (numeric)\tBatch\n";
     for (int s = 0; s < kSamples; ++s)
       info << truth.sampleNames[static_cast<std::size_t>(s)] << "\t\t"
-           << (s < kLiverSamples ? "liver" : "brain") << '\t' << s + 1 << '\n';
+           << (s < kLiverSamples ? "liver" : "brain") << '\t' << s + 1 << '\t'
+           << (s % 2 == 0 ? "even" : "odd") << '\n';
     info.close();
     ASSERT_TRUE(SampleInfo.ReadSampleInfoFile(File("info.txt")));
     ASSERT_TRUE(RunHierarchicalClustering(true));
@@ -135,15 +136,23 @@ class GeneDialogChoicesTest : public ClusterViewTest {
     mMark = LogLines().size();
   }
 
-  // The answer to the factor list: the column whose name starts with mFactor.
+  // The answer to the factor list: the column whose name starts with mFactor, and with
+  // Ctrl held the one whose name starts with mSecondFactor when there is one.
   std::function<int(QDialog&)> PickFactor() {
     return [this](QDialog& dialog) {
       dialog.show();
       auto* columns = Control<QListWidget>(dialog, SelectFactorsDialog::kColumnList);
-      const QList<QListWidgetItem*> found =
-          columns->findItems(QString::fromStdString(mFactor), Qt::MatchStartsWith);
-      EXPECT_EQ(found.size(), 1) << mFactor;
-      if (!found.isEmpty()) compare_events::ClickRow(*columns, columns->row(found[0]));
+      Qt::KeyboardModifiers keys = {};
+      for (const std::string& name : {mFactor, mSecondFactor}) {
+        if (name.empty()) continue;
+        const QList<QListWidgetItem*> found =
+            columns->findItems(QString::fromStdString(name), Qt::MatchStartsWith);
+        EXPECT_EQ(found.size(), 1) << name;
+        if (found.isEmpty()) continue;
+        const QRect row = columns->visualItemRect(found[0]);
+        QTest::mouseClick(columns->viewport(), Qt::LeftButton, keys, row.center());
+        keys = Qt::ControlModifier;
+      }
       dialog.accept();
       return dialog.result();
     };
@@ -187,6 +196,7 @@ class GeneDialogChoicesTest : public ClusterViewTest {
   synth::PlantedTermTruth terms;
   std::size_t mMark = 0;
   std::string mFactor;
+  std::string mSecondFactor;
   std::string mCategory;
 };
 
@@ -246,12 +256,26 @@ TEST_F(GeneDialogChoicesTest, AnovaChoicesReachTheFilter) {
        {Click(D::kUseFactor), Click(D::kFactorButton)},
        Contains("genes passing ANOVA filtering saved in '" + table + "'"),
        {},
-       [&] { mFactor = "Tissue"; }},
+       [&] {
+         mFactor = "Tissue";
+         mSecondFactor.clear();
+       }},
       {"a numeric factor: correlation with it",
        {Click(D::kUseFactor), Click(D::kFactorButton)},
        Contains("correlated with the current factor 'Dose"),
        {},
-       [&] { mFactor = "Dose"; }},
+       [&] {
+         mFactor = "Dose";
+         mSecondFactor.clear();
+       }},
+      {"two factors of categories: their interaction",
+       {Click(D::kUseFactor), Click(D::kFactorButton)},
+       Contains(" sample have information on 'Tissue, Batch'"),
+       {},
+       [&] {
+         mFactor = "Tissue";
+         mSecondFactor = "Batch";
+       }},
       {"the current gene or branch",
        {Click(D::kUseCurrentGene)},
        {},
