@@ -277,6 +277,9 @@ inline std::string RunOnce(ScriptedPrompts& prompts, const Table& table, const R
   };
   table.run();
   prompts.dialogAnswer = nullptr;
+  // An answer left over is a file prompt a button was to show and did not.
+  EXPECT_TRUE(prompts.fileAnswers.empty()) << "a file prompt the steps answered never came";
+  prompts.fileAnswers.clear();
   return table.result();
 }
 
