@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QTest>
 
@@ -795,23 +796,31 @@ TEST_F(GeneDialogChoicesTest, AnnotationChoicesReachTheirLists) {
   }
   const std::string planted = TheGroup().Settings().GENE_LIST_FILE;
   Table classify;
+  // Cluster 3's genes are the list, so that its planted term stands out.
   classify.prepare = [&] {
-    TheGroup().Settings().GENE_LIST_FILE = planted;
+    TheGroup().Settings().GENE_LIST_FILE = few;
     Fresh({classes, otherClasses});
   };
   classify.run = [&] { ASSERT_TRUE(mFrame->OnCommand(ids::kClassifyGenes)); };
   classify.result = [&] { return Outcome({classes, otherClasses}); };
   using C = ClassifyGenesDialog;
-  classify.common = {ChooseFile(C::kOutputButton, classes)};
-  // The choice is kept for the process, so its row comes last.
+  // The check is kept for the process: every run starts with it cleared.
+  classify.common = {ChooseFile(C::kOutputButton, classes), Do([](QDialog& dialog) {
+                       auto* box = Control<QCheckBox>(dialog, C::kOnlySignificant);
+                       if (box->isChecked()) ClickButton(*box);
+                     })};
+  const std::string third = "GeneOntology \"" + terms.clusterTerms[3] + "\" genes in a list with ";
   const std::vector<Row> classifyRows = {
       {"gene list",
-       {ChooseFile(C::kGeneListButton, few), ChooseFile(C::kOutputButton, classes)},
-       Lacks(ClusterGenes(0).front())},
+       {ChooseFile(C::kGeneListButton, planted), ChooseFile(C::kOutputButton, classes)},
+       Contains("Found 6 " + third + "24 annotated genes")},
       {"output file",
        {ChooseFile(C::kOutputButton, otherClasses)},
        Contains("== other classes.xls ==\n")},
-      {"only significant results", {Click(C::kOnlySignificant)}, Contains("== classes.xls ==\n")},
+      {"only significant results",
+       {Click(C::kOnlySignificant)},
+       All({Contains("Found 6 " + third + "6 annotated genes"),
+            Lacks("\"" + terms.clusterTerms[2] + "\"")})},
   };
   RunRows(prompts, classify, classifyRows);
 
