@@ -843,7 +843,7 @@ TEST_F(GeneDialogChoicesTest, AnnotationChoicesReachTheirLists) {
       // The keywords propose a new output name, typed over again.
       {"keywords",
        {Type(K::kKeywords, firstDescription), Type(K::kOutputFile, keyworded)},
-       Contains(truth.geneNames[0] + "\t")},
+       All({Contains(truth.geneNames[0] + "\t"), Contains("\n1 genes matching keywords")})},
       {"output file",
        {Type(K::kOutputFile, otherKeyworded)},
        Contains("== other keyword genes.txt ==\n")},
