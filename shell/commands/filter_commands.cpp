@@ -65,22 +65,25 @@ void FilterGenesCommand(ShellFrame& frame) {
 
 void AnovaCommand(ShellFrame& frame) {
   int method = AnovaDialog::kMethodNone;
+  int node = -1;
   std::string table;
   AnalysisCommand command;
   command.title = "ANOVA or correlation filtering";
-  command.dialog = [&frame, &method, &table] {
+  // The gene or branch is taken while the clustering view is still the one shown: the
+  // block's first line brings the log into the right pane.
+  command.dialog = [&frame, &method, &node, &table] {
     AnovaDialog dialog([&frame] { return ReferenceNode(frame) >= 0; }, frame.Window());
     if (Prompts().RunDialog(dialog) != QDialog::Accepted) return false;
     method = dialog.Method();
     table = dialog.ExportFile();
+    if (method == AnovaDialog::kMethodCurrentGene) node = ReferenceNode(frame);
     return true;
   };
   command.jobClosesBlock = true;
   command.failureLine = "}";
-  command.job = [&frame, &method, &table](AnalysisOutcome&) {
+  command.job = [&method, &node, &table](AnalysisOutcome&) {
     bool written = false;
     if (method == AnovaDialog::kMethodCurrentGene) {
-      const int node = ReferenceNode(frame);
       if (node < 0) {
         LogMessage(kNoReferenceGeneMessage, 0, kLogRed);
         return false;

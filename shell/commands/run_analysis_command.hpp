@@ -40,7 +40,10 @@ struct ResultItem {
 
 struct AnalysisCommand {
   std::string title;  // the opening line is "{" + title
-  // Collects the user's choices; false is Cancel. Empty for commands without a dialog.
+  // Collects the user's choices, and takes what the job needs of the views (the current
+  // gene, a selected branch): the job must not look at them, since the block's first line
+  // brings the log into the right pane. False is Cancel. Empty for commands without a
+  // dialog.
   std::function<bool()> dialog;
   // The block opens before the dialog, so a cancelled run still shows it, closed by
   // cancelLine.

@@ -24,9 +24,11 @@
 #include "shell/resource_ids.hpp"
 #include "shell/services/output_files.hpp"
 #include "shell/tests/compare_sheet_events.hpp"
+#include "shell/tests/dialog_choices.hpp"
 #include "shell/tests/screenshot_check.hpp"
 #include "shell/tests/shell_test.hpp"
 #include "tools/synth/annotation_data.hpp"
+#include "tools/synth/ontology_data.hpp"
 
 namespace {
 
@@ -226,6 +228,64 @@ TEST_F(InformationFileTest, TheCommandRunsTheImportOnTheCommonRoad) {
   EXPECT_EQ(AnnotImport.outputPath, pairFile);
   EXPECT_FALSE(Registered(pairFile));
   EXPECT_FALSE(std::filesystem::exists(pairFile));
+}
+
+// Each choice of the dialog, set through its widget, changes the file the import makes:
+// the files the run leaves in the folder, each with its first line, and the run's log.
+TEST_F(InformationFileTest, EveryChoiceReachesTheImport) {
+  synth::OntologyOptions ontologyOptions;
+  ontologyOptions.terms = 40;
+  ASSERT_TRUE(synth::WriteOntologyFiles(synth::MakeOntology(ontologyOptions), Folder(), ".txt"));
+  const std::string own = File("own info.xls");
+  const std::vector<std::string> inputs = {annotation, ortholog, notCsv};
+  CMainFrame& frame = OpenFrame();
+  std::size_t mark = 0;
+  dialog_choices::Table table;
+  table.prepare = [&] {
+    GroupSettings& settings = TheGroup().Settings();
+    settings.VOSK_ANNOT_FILE = annotation;
+    settings.GENE_ONTOLOGY_FILE = "";
+    AnnotImport.type = kGeneInfoFileType;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+      if (entry.path().extension() == ".xls" && entry.path().string() != notCsv)
+        std::filesystem::remove(entry.path());
+    mark = LogLines().size();
+  };
+  table.run = [&] { ASSERT_TRUE(frame.OnCommand(ids::kMakeInformationFile)); };
+  table.result = [&] {
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+      if (entry.path().extension() == ".xls" && entry.path().string() != notCsv) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string first;
+        std::getline(in, first);
+        made.push_back(entry.path().filename().string() + ": " + first + "\n");
+      }
+    std::sort(made.begin(), made.end());
+    std::string text;
+    for (const std::string& line : made) text += line;
+    const std::vector<std::string> lines = LogLines();
+    for (std::size_t i = mark; i < lines.size(); ++i) text += lines[i] + "\n";
+    return text;
+  };
+  using D = InfoFileDialog;
+  using dialog_choices::Contains;
+  const std::vector<dialog_choices::Row> rows = {
+      {"genome information",
+       {dialog_choices::Click(D::kGenomeInfoRadio)},
+       Contains("AnnoChip genome")},
+      {"ontology file",
+       {dialog_choices::ChooseFile(D::kOntologyFile, File("process.txt"))},
+       Contains("  Reading Gene ontology file '" + File("process.txt") + "'...")},
+      {"ortholog file and the other chip type",
+       {dialog_choices::ChooseFile(D::kCsvFile, ortholog),
+        dialog_choices::Type(D::kOtherArrayType, orthologTruth.otherChipType.c_str())},
+       Contains("common OrthoChip_" + orthologTruth.otherChipType + ".xls: ")},
+      {"output file",
+       {dialog_choices::ChooseFile(D::kOutputFile, own)},
+       Contains("own info.xls: Probe Set Name\t")},
+  };
+  dialog_choices::RunRows(prompts, table, rows);
 }
 
 }  // namespace

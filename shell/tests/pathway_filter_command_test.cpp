@@ -25,6 +25,7 @@
 #include "shell/dialogs/pathway/pathway_filter_dialog.hpp"
 #include "shell/resource_ids.hpp"
 #include "shell/tests/compare_sheet_events.hpp"
+#include "shell/tests/dialog_choices.hpp"
 #include "shell/tests/screenshot_check.hpp"
 #include "shell/tests/shell_test.hpp"
 #include "tools/synth/time_course.hpp"
@@ -138,6 +139,42 @@ TEST_F(PathwayFilterCommandTest, TheDialogSetsTheFilterThatFindsThePlantedGenes)
   const std::string gene1 = truth.geneNames[static_cast<std::size_t>(truth.motifGenes[1])];
   EXPECT_TRUE(has("      Node 'Unknown1' is " + Planted(1) + ", " + gene1));
   EXPECT_TRUE(has("    Consistent set 1"));
+}
+
+// Each choice of the dialog, set through its widget, changes the sets the filter finds.
+TEST_F(PathwayFilterCommandTest, EveryChoiceReachesTheFilter) {
+  CMainFrame& frame = OpenFrame();
+  frame.InsertViewItem(VIEW_PATHWAY, "Pathway", tree_image::kPathway);
+  std::size_t mark = 0;
+  dialog_choices::Table table;
+  table.prepare = [&] {
+    GroupSettings& settings = TheGroup().Settings();
+    settings.FILTER_INPUT_LIST = "None";
+    settings.PATHWAY_CORR = 0.9;
+    TheGroup().RunOptions().factorRankCorrelation = false;
+    mark = LogLines().size();
+  };
+  table.run = [&] { ASSERT_TRUE(frame.OnCommand(ids::kPathwayFilterGenes)); };
+  table.result = [&] {
+    std::string text;
+    const std::vector<std::string> lines = LogLines();
+    for (std::size_t i = mark; i < lines.size(); ++i) text += lines[i] + "\n";
+    return text;
+  };
+  using D = PathwayFilterDialog;
+  table.common = {dialog_choices::ChooseFile(D::kInputList, File("list.txt"))};
+  const std::vector<dialog_choices::Row> rows = {
+      {"correlation",
+       {dialog_choices::Type(D::kCorrelation, "0.9999")},
+       dialog_choices::Contains("    0 consistent sets found")},
+      {"rank correlation",
+       {dialog_choices::Click(D::kRankCorrelation)},
+       dialog_choices::Contains("consistent sets found")},
+      {"all genes instead of the list",
+       {dialog_choices::Click(D::kInputList)},
+       dialog_choices::Contains("  No input gene list specified")},
+  };
+  dialog_choices::RunRows(prompts, table, rows);
 }
 
 TEST_F(PathwayFilterCommandTest, Screenshot) {

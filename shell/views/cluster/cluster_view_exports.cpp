@@ -53,8 +53,9 @@ void CClusterView::ExportBranchData() {
 }
 
 void CClusterView::SampleCorrelation() {
-  LogMessage("{Ouput sample correlation matrix based on genes in clustering figure", 0, kLogBlue);
+  // Taken from the view before the first log line brings the log into the right pane.
   MarkShownBranches(mShowUnperturbed);
+  LogMessage("{Ouput sample correlation matrix based on genes in clustering figure", 0, kLogBlue);
   static_cast<void>(ExportCorrelationMatrix());
   LogMessage("Finished}\n", 0, kLogBlue);
 }
