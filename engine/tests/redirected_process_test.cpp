@@ -18,6 +18,7 @@
 #include "engine/services/output_window.hpp"
 #include "engine/services/run_external_program.hpp"
 #include "engine/testing/captured_log.hpp"
+#include "platform/tests/process_table.hpp"
 #include "platform/tests/temp_folder.hpp"
 
 namespace {
@@ -118,15 +119,6 @@ TEST_F(RunnerTest, CancelEndsTheChildAtTheNextIdlePollWithTheCancelText) {
   EXPECT_EQ(mWindow.text, std::string("started\n") + kCancelledText);
 }
 
-// Whether the process runs: it is in the process table and not a zombie, which has ended.
-bool Running(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
 // A stop asks the child's group to end and kills what is left of it after the grace, whether
 // the child is quiet or never stops talking, and whether it is a wrapper whose real program
 // tidies up or runs on, or waits for a helper; the run returns only when nothing of the
@@ -198,7 +190,8 @@ TEST_F(RunnerTest, AStopEndsEveryChildWithinTheGraceAndKeepsTheOldCopy) {
       EXPECT_EQ(ReadFile(copy), "old") << "a stopped program's copy is not put in place";
       std::ifstream members(pids);
       int count = 0;
-      for (pid_t pid = 0; members >> pid; ++count) EXPECT_FALSE(Running(pid)) << pid << " runs on";
+      for (pid_t pid = 0; members >> pid; ++count)
+        EXPECT_FALSE(platform::testing::ProcessRuns(pid)) << pid << " runs on";
       EXPECT_GE(count, 1);
     }
   }
