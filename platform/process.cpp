@@ -3,6 +3,7 @@
 // handles and its extra pipes, whatever else the parent has open.
 #include "platform/process.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -28,6 +30,14 @@ namespace {
 // A hung-up output pipe cannot be waited on, so the end of the child is looked for this
 // often instead.
 constexpr int kEndPollStepMs = 5;
+// The end of a whole group is looked for this often: each look reads the process table.
+constexpr int kGroupPollStepMs = 20;
+// Killed processes are gone at once but for one in an uninterruptible wait (a hung
+// network file); the kill does not wait for such a one longer than this.
+constexpr int kKilledGroupWaitMs = 5000;
+// The head of a /proc/<pid>/stat line: number, name in parentheses (which may hold any
+// character), state, parent and group.
+constexpr std::size_t kStatHeadBytes = 512;
 
 void CloseQuietly(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -73,6 +83,32 @@ struct SpawnSetup {
 
 void SleepMs(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The state letter and group of a process from the system's process table; false when it
+// is gone.
+bool ReadProcessState(const char* pidText, char& state, long& group) {
+  const std::string path = std::string("/proc/") + pidText + "/stat";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char head[kStatHeadBytes + 1];
+  ssize_t count;
+  do {
+    count = ::read(fd, head, kStatHeadBytes);
+  } while (count < 0 && errno == EINTR);
+  ::close(fd);
+  if (count <= 0) return false;
+  head[count] = '\0';
+  const char* close = std::strrchr(head, ')');
+  long parent = 0;
+  return close != nullptr && std::sscanf(close + 1, " %c %ld %ld", &state, &parent, &group) == 3;
+}
+
+// The status waitpid would give for what waitid told.
+int WaitStatus(const siginfo_t& info) {
+  if (info.si_code == CLD_EXITED) return W_EXITCODE(info.si_status, 0);
+  const int killed = W_EXITCODE(0, info.si_status);
+  return info.si_code == CLD_DUMPED ? killed | WCOREFLAG : killed;
 }
 
 // What the go-between and the detached program tell the starter through the report pipe;
@@ -258,8 +294,31 @@ bool StartDetached(const SpawnRequest& request, SpawnFailure& failure, pid_t* pi
   return true;
 }
 
+bool ProcessGroupHasLiveMembers(pid_t group) {
+  DIR* table = ::opendir("/proc");
+  // Without the table, a signal tells whether any member is left, zombies counted.
+  if (table == nullptr) return ::kill(-group, 0) == 0 || errno != ESRCH;
+  bool found = false;
+  while (!found) {
+    const dirent* entry = ::readdir(table);
+    if (entry == nullptr) break;
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    char state = 0;
+    long memberGroup = 0;
+    found = ReadProcessState(entry->d_name, state, memberGroup) && memberGroup == group &&
+            state != 'Z' && state != 'X';
+  }
+  ::closedir(table);
+  return found;
+}
+
 ChildProcess::~ChildProcess() {
-  if (Started() && OwnedByThisProcess() && !HasEnded()) (void)Terminate();
+  if (Started() && OwnedByThisProcess()) {
+    if (!HasEnded())
+      (void)Terminate();
+    else
+      Reap();
+  }
   CloseAll();
 }
 
@@ -347,6 +406,7 @@ bool ChildProcess::Start(const SpawnRequest& request, SpawnFailure& failure) {
   mPid = pid;
   mParent = ::getpid();
   mEnded = false;
+  mReaped = false;
   mStatus = 0;
   return true;
 }
@@ -443,38 +503,63 @@ void ChildProcess::ClosePipe(std::size_t index) {
 
 bool ChildProcess::HasEnded() {
   if (!Started() || mEnded) return true;
-  int status = 0;
-  pid_t reaped;
+  siginfo_t info{};
+  int result;
   do {
-    reaped = ::waitpid(mPid, &status, WNOHANG);
-  } while (reaped < 0 && errno == EINTR);
-  if (reaped == 0) return false;
-  // ECHILD: someone else reaped it; it has ended all the same.
+    result = ::waitid(P_PID, static_cast<id_t>(mPid), &info, WEXITED | WNOHANG | WNOWAIT);
+  } while (result < 0 && errno == EINTR);
+  if (result == 0 && info.si_pid == 0) return false;
   mEnded = true;
-  mStatus = reaped == mPid ? status : 0;
+  if (result != 0) {
+    // ECHILD: someone else reaped it; it has ended all the same.
+    mReaped = true;
+    mStatus = 0;
+    return true;
+  }
+  mStatus = WaitStatus(info);
+  if (!ProcessGroupHasLiveMembers(mPid)) Reap();
   return true;
 }
 
-bool ChildProcess::Interrupt() {
-  if (!Started() || HasEnded()) return true;
-  return ::kill(-mPid, SIGINT) == 0 || ::kill(mPid, SIGINT) == 0;
+bool ChildProcess::GroupHasEnded() {
+  if (!HasEnded()) return false;
+  if (mReaped) return true;
+  if (ProcessGroupHasLiveMembers(mPid)) return false;
+  Reap();
+  return true;
 }
 
-bool ChildProcess::AskToEnd() {
-  if (!Started() || HasEnded()) return true;
-  return ::kill(-mPid, SIGTERM) == 0 || ::kill(mPid, SIGTERM) == 0;
-}
-
-bool ChildProcess::Terminate() {
-  if (!Started() || HasEnded()) return true;
-  if (::kill(-mPid, SIGKILL) != 0 && ::kill(mPid, SIGKILL) != 0) return false;
+void ChildProcess::Reap() {
+  if (!Started() || mReaped) return;
   int status = 0;
   pid_t reaped;
   do {
     reaped = ::waitpid(mPid, &status, 0);
   } while (reaped < 0 && errno == EINTR);
+  mReaped = true;
   mEnded = true;
-  mStatus = reaped == mPid ? status : 0;
+  if (reaped == mPid) mStatus = status;
+}
+
+bool ChildProcess::SignalGroup(int signal) {
+  if (!Started() || GroupHasEnded()) return true;
+  // The unreaped child keeps the group's number ours while the signal is sent.
+  return ::kill(-mPid, signal) == 0 || ::kill(mPid, signal) == 0;
+}
+
+bool ChildProcess::Interrupt() {
+  return SignalGroup(SIGINT);
+}
+
+bool ChildProcess::AskToEnd() {
+  return SignalGroup(SIGTERM);
+}
+
+bool ChildProcess::Terminate() {
+  if (!SignalGroup(SIGKILL)) return false;
+  // A killed process is gone at once; its zombie does not count.
+  (void)WaitForGroupEnd(kKilledGroupWaitMs);
+  Reap();
   return true;
 }
 
@@ -483,6 +568,18 @@ bool ChildProcess::WaitForEnd(int timeoutMs) {
   while (!HasEnded()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     SleepMs(kEndPollStepMs);
+  }
+  return true;
+}
+
+bool ChildProcess::WaitForGroupEnd(int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!GroupHasEnded()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) return false;
+    SleepMs(static_cast<int>(std::min<long long>(kGroupPollStepMs, left)));
   }
   return true;
 }

@@ -52,6 +52,10 @@ enum class OutputState { kData, kEmpty, kClosed, kFailed };
 [[nodiscard]] bool StartDetached(const SpawnRequest& request, SpawnFailure& failure,
                                  pid_t* pid = nullptr);
 
+// Whether a process of the group is left that has not ended (zombies have: their parent
+// merely has not waited for them yet).
+bool ProcessGroupHasLiveMembers(pid_t group);
+
 class ChildProcess {
  public:
   ChildProcess() = default;
@@ -87,33 +91,46 @@ class ChildProcess {
   // Closes the parent's end of an extra pipe (a reading child then sees its end).
   void ClosePipe(std::size_t index);
 
-  // Whether the child has ended (it is then reaped; ExitStatus tells how).
+  // Whether the child has ended (ExitStatus tells how). It is reaped once nothing else of
+  // its group is left; until then it holds the group's number, so that no other group
+  // can take it while a signal may still be sent to the group.
   bool HasEnded();
+  // Whether the child has ended and no process of its group is left but zombies, which
+  // have ended too (a wrapper's real program or a helper may outlive the child).
+  bool GroupHasEnded();
   // The status waitpid gave once the child ended.
   int ExitStatus() const { return mStatus; }
-  // Ends the child and everything in its process group at once, and reaps it; false
-  // with errno set when the signal cannot be sent.
+  // Kills everything in the child's process group at once, whatever became of the child
+  // itself, waits until nothing of the group is left and reaps the child; false with errno
+  // set when the signal cannot be sent.
   [[nodiscard]] bool Terminate();
   // Asks the child and everything in its process group to end (SIGTERM), so that it can
-  // tidy up; HasEnded tells when it has. False with errno set when the signal cannot be
-  // sent (a child that has ended counts as asked).
+  // tidy up; GroupHasEnded tells when all have. False with errno set when the signal cannot
+  // be sent (a group that has ended counts as asked).
   [[nodiscard]] bool AskToEnd();
   // Sends SIGINT to the child and everything in its process group, as Ctrl+C at a terminal
-  // would; false with errno set when the signal cannot be sent (a child that has ended
+  // would; false with errno set when the signal cannot be sent (a group that has ended
   // counts as sent).
   [[nodiscard]] bool Interrupt();
   // Waits up to timeoutMs for the child to end by itself; true when it did.
   bool WaitForEnd(int timeoutMs);
+  // Waits up to timeoutMs for the child and its whole group to end; true when they did.
+  bool WaitForGroupEnd(int timeoutMs);
 
   // Closes the output pipe; false with errno set when the close fails.
   [[nodiscard]] bool CloseOutput();
 
  private:
   void CloseAll();
+  // Sends signal to the group unless it has ended.
+  [[nodiscard]] bool SignalGroup(int signal);
+  // Waits for the ended child, which gives up the group's number.
+  void Reap();
 
   pid_t mPid = -1;
   pid_t mParent = -1;
   bool mEnded = false;
+  bool mReaped = false;
   int mStatus = 0;
   int mOutputFd = -1;
   std::vector<int> mPipeFds;

@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +24,7 @@
 #include "shell/commands/command_families.hpp"
 #include "shell/commands/main_menu.hpp"
 #include "shell/services/text_conversion.hpp"
+#include "shell/stop_key_filter.hpp"
 #include "shell/views/frame/analysis_doc.hpp"
 #include "shell/views/frame/analysis_view.hpp"
 #include "shell/views/frame/left_view.hpp"
@@ -68,6 +68,7 @@ CMainFrame::CMainFrame(CAnalysisDoc& document) : mDocument(document) {
   }
   for (QMenu* menu : menuBar()->findChildren<QMenu*>())
     connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUi);
+  new StopKeyFilter(*this);
   CreateStatusPanes();
 
   mSplitter = new CViewSplitter(this);
@@ -321,11 +322,6 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     CloseGroup();
   }
   event->accept();
-}
-
-void CMainFrame::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) AnalysisRunning = 0;
-  QMainWindow::keyPressEvent(event);
 }
 
 void CMainFrame::SetStatusText(int pane, std::string_view text) {

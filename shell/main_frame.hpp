@@ -101,7 +101,6 @@ class CMainFrame final : public QMainWindow, public ShellFrame {
   // Closing: refused while an analysis runs (the group would close under the job);
   // otherwise the log is never offered for saving, view 0 comes back and the group closes.
   void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void CreateStatusPanes();

@@ -16,6 +16,16 @@
 #include "platform/process.hpp"
 #include "platform/text_bytes.hpp"
 
+namespace {
+
+int gStopGraceMs = kStopGraceMs;
+
+}  // namespace
+
+int SetStopGraceMs(int graceMs) {
+  return std::exchange(gStopGraceMs, graceMs);
+}
+
 CRedirectedProcess::CRedirectedProcess(std::string_view commandLine, OutputWindow& output,
                                        std::string_view workingDir, const std::string& copyFile)
     : mOutput(output), mCommandLine(commandLine), mWorkingDir(workingDir) {
@@ -44,7 +54,7 @@ bool CRedirectedProcess::StopStep(platform::ChildProcess& child) {
   if (!mStopping && (mCancelled != 0 || (mStopRequested && mStopRequested()))) {
     mCancelled = 1;
     mStopping = true;
-    mKillAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopGraceMs);
+    mKillAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(gStopGraceMs);
     if (!child.AskToEnd()) {
       ReportError("Error terminating process.", errno);
       return true;
@@ -105,15 +115,26 @@ void CRedirectedProcess::Run() {
     }
     // Output written just before the end may arrive between the peek and the end test.
     if (child.HasEnded() && child.PeekOutput() != platform::OutputState::kData) {
-      if (mStopping) AppendOutput(kCancelledText);
-      break;
+      if (!mStopping) break;
+      // A stop is over only when the whole group is: a wrapper's first process may obey
+      // while its real program tidies up and writes on, or a helper is left behind.
+      if (child.GroupHasEnded()) {
+        AppendOutput(kCancelledText);
+        break;
+      }
+      PumpPending();
+      if (StopStep(child)) break;
+      child.WaitForGroupEnd(mPollMs);
+      continue;
     }
     PumpPending();
     if (StopStep(child)) break;
     child.WaitForOutput(mPollMs);
   }
-  // A child left running after a failed read could fill its pipe and hang for ever.
-  if (!child.HasEnded() && !child.Terminate()) ReportError("Error closing process handle.", errno);
+  // A child left running after a failed read could fill its pipe and hang for ever; what
+  // is left of a stopped group goes too.
+  const bool leftRunning = mStopping ? !child.GroupHasEnded() : !child.HasEnded();
+  if (leftRunning && !child.Terminate()) ReportError("Error closing process handle.", errno);
   if (!child.CloseOutput()) ReportError("Error closing pipe read handle.", errno);
   FinishCopy();
   mOutput.EndOutput();

@@ -23,8 +23,11 @@ inline constexpr const char* kCancelledText =
 // At most this many bytes of output are taken per read.
 inline constexpr std::size_t kRedirectReadBytes = 8191;
 inline constexpr int kRedirectPollMs = 100;
-// A child asked to end (SIGTERM) has this long to tidy up before it is killed.
+// A child asked to end (SIGTERM) has this long to tidy up before its whole group is killed.
 inline constexpr int kStopGraceMs = 2000;
+
+// The grace the runs use, kStopGraceMs unless a test shortened it; returns the one before.
+int SetStopGraceMs(int graceMs);
 
 namespace platform {
 class ChildProcess;
@@ -48,8 +51,10 @@ class CRedirectedProcess {
 
   // Runs the child to its end. Every outcome, errors included, goes to the window.
   virtual void Run();
-  // The child is asked to end at the next poll of Run, and killed when it has not within
-  // kStopGraceMs; the copy is then not put in place.
+  // The child's process group is asked to end at the next poll of Run, and killed when
+  // anything of it is left after the grace (the child may be a wrapper whose real program,
+  // or a helper it started, runs on); Run returns only when nothing of the group is left.
+  // The copy is then not put in place.
   virtual void Cancel() { mCancelled = 1; }
   // Run asks at every poll whether the user wants the job stopped, and then cancels.
   void WatchStopRequest(std::function<bool()> stopRequested) {

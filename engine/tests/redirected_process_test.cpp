@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 #include "engine/services/output_window.hpp"
 #include "engine/services/run_external_program.hpp"
 #include "engine/testing/captured_log.hpp"
+#include "platform/tests/process_table.hpp"
 #include "platform/tests/temp_folder.hpp"
 
 namespace {
@@ -115,39 +119,88 @@ TEST_F(RunnerTest, CancelEndsTheChildAtTheNextIdlePollWithTheCancelText) {
   EXPECT_EQ(mWindow.text, std::string("started\n") + kCancelledText);
 }
 
-// A stop asks the child to end and kills it when it has not within the grace, whether it
-// is quiet or never stops talking; what a child says as it ends is shown, and a copy cut
-// short leaves the old file in place. Each would go on far past the grace.
+// A stop asks the child's group to end and kills what is left of it after the grace, whether
+// the child is quiet or never stops talking, and whether it is a wrapper whose real program
+// tidies up or runs on, or waits for a helper; the run returns only when nothing of the
+// group is left, shows what the group says as it ends, and no result lands afterwards. A
+// copy cut short leaves the old file in place. The user's stop and a Cancel take the same
+// road. Each would go on far past the grace, which is shortened to keep the loop short.
 TEST_F(RunnerTest, AStopEndsEveryChildWithinTheGraceAndKeepsTheOldCopy) {
-  const std::string quiet = "echo started\nfor i in $(seq 300); do sleep 0.05; done\n";
+  constexpr int kGraceMs = 400;
+  // Longer than the grace: a result written after this long must never land.
+  constexpr int kTidyUpMs = 700;
+  const int previousGrace = SetStopGraceMs(kGraceMs);
+  const std::string pids = mFolder.File("pids");
+  const std::string record = "echo $$ >> '" + pids + "'\n";
+  const auto pause = [](int ms) {
+    return "i=0; while [ $i -lt " + std::to_string(ms / 50) +
+           " ]; do sleep 0.05; i=$((i+1)); done\n";
+  };
+  const std::string quiet = "echo started\n" + pause(15000);
+  // Each run's late result has a file of its own, looked for once all have run.
+  const std::string writeLate = pause(kTidyUpMs) + "echo late > \"$LATE\"\n";
+  // A wrapper runs a second script, the real program, in its group.
+  const std::string runReal = record + "'" + mFolder.File("real.sh") + "'";
   const struct {
     std::string body;
-    bool killed;            // it ignores the request, so only the kill ends it
-    const char* lastWords;  // what it says when asked to end
+    std::string real;       // the real program's script, when the child is a wrapper
+    bool killed;            // only the kill ends the group
+    const char* lastWords;  // what the group says when asked to end
   } children[] = {
-      {"trap 'echo tidied; exit 3' TERM\n" + quiet, false, "tidied\n"},
-      {"trap '' TERM\n" + quiet, true, ""},
-      {"trap '' TERM\nend=$(($(date +%s) + 15))\nwhile [ $(date +%s) -lt $end ]; do echo started; "
-       "done\n",
-       true, ""},
+      {record + "trap 'echo tidied; exit 3' TERM\n" + quiet, "", false, "tidied\n"},
+      {record + "trap '' TERM\n" + quiet, "", true, ""},
+      {record + "trap '' TERM\nend=$(($(date +%s) + 15))\nwhile [ $(date +%s) -lt $end ]; do echo "
+                "started; done\n",
+       "", true, ""},
+      // The wrapper obeys; its real program tidies up briefly and ends, or past the grace
+      // and writes its result, or ignores the request and writes its result in its time.
+      {runReal, "trap '" + pause(kGraceMs / 4) + "echo tidied; exit' TERM\n" + quiet, false,
+       "tidied\n"},
+      {runReal, "trap '" + writeLate + "exit' TERM\n" + quiet, true, ""},
+      {runReal, "trap '' TERM\necho started\n" + writeLate, true, ""},
+      // A helper in the background that its parent waits for.
+      {runReal + " &\nwait", "trap '' TERM\necho started\n" + writeLate, true, ""},
   };
-  for (const auto& child : children) {
-    SCOPED_TRACE(child.body);
-    TextWindow window;
-    const std::string copy = mFolder.File("copy.txt");
-    std::ofstream(copy) << "old";
-    CRedirectedProcess process("\"" + Script("child.sh", child.body) + "\"", window, "", copy);
-    process.WatchStopRequest([&] { return window.text.find("started") != std::string::npos; });
-    const auto start = Clock::now();
-    process.Run();
-    const auto elapsed = Clock::now() - start;
-    EXPECT_TRUE(process.Cancelled());
-    EXPECT_LT(elapsed, std::chrono::milliseconds(kStopGraceMs + 3000));
-    EXPECT_EQ(elapsed >= std::chrono::milliseconds(kStopGraceMs), child.killed);
-    EXPECT_TRUE(window.text.ends_with(child.lastWords + std::string(kCancelledText)))
-        << window.text;
-    EXPECT_EQ(ReadFile(copy), "old") << "a stopped program's copy is not put in place";
+  std::vector<std::string> lateFiles;
+  for (const bool cancel : {false, true}) {
+    for (const auto& child : children) {
+      SCOPED_TRACE(child.body + child.real + (cancel ? "cancelled" : "stopped"));
+      if (!child.real.empty()) Script("real.sh", record + child.real);
+      std::filesystem::remove(pids);
+      lateFiles.push_back(mFolder.File("late" + std::to_string(lateFiles.size())));
+      ::setenv("LATE", lateFiles.back().c_str(), 1);
+      TextWindow window;
+      const std::string copy = mFolder.File("copy.txt");
+      std::ofstream(copy) << "old";
+      CRedirectedProcess process("\"" + Script("child.sh", child.body) + "\"", window, "", copy);
+      const auto started = [&] { return window.text.find("started") != std::string::npos; };
+      if (!cancel) process.WatchStopRequest(started);
+      const auto previousPump = SetPumpHook([&] {
+        if (cancel && started()) process.Cancel();
+      });
+      const auto start = Clock::now();
+      process.Run();
+      const auto elapsed = Clock::now() - start;
+      SetPumpHook(previousPump);
+      EXPECT_TRUE(process.Cancelled());
+      EXPECT_LT(elapsed, std::chrono::milliseconds(kGraceMs + 3000));
+      EXPECT_EQ(elapsed >= std::chrono::milliseconds(kGraceMs), child.killed);
+      EXPECT_TRUE(window.text.ends_with(child.lastWords + std::string(kCancelledText)))
+          << window.text;
+      EXPECT_EQ(ReadFile(copy), "old") << "a stopped program's copy is not put in place";
+      std::ifstream members(pids);
+      int count = 0;
+      for (pid_t pid = 0; members >> pid; ++count)
+        EXPECT_FALSE(platform::testing::ProcessRuns(pid)) << pid << " runs on";
+      EXPECT_GE(count, 1);
+    }
   }
+  ::unsetenv("LATE");
+  SetStopGraceMs(previousGrace);
+  // Past the time a survivor would take to write its result.
+  std::this_thread::sleep_for(std::chrono::milliseconds(kTidyUpMs * 2));
+  for (const std::string& late : lateFiles)
+    EXPECT_FALSE(std::filesystem::exists(late)) << late << ": a result landed after the stop";
 }
 
 // The user's stop (the flag cleared while the program runs) ends the program: the stop

@@ -127,7 +127,8 @@ void GeneFilter::LoadPresentBlock() {
 // Whether the median ratio (element floor(n / 2) in ascending order) lies strictly between
 // the bounds, told by counting instead of ranking: it is above the lower bound when at most
 // floor(n / 2) ratios are not, and below the upper one when more than floor(n / 2) are.
-// Each ratio is |StdDevMissing / sample value|, computed in place.
+// Each ratio is |StdDevMissing / sample value|; a sample of replicates that holds one value
+// only adds the deviation of one value, 0.
 bool GeneFilter::PassesReplicateVariation(int unit, const double* arrayValues) {
   if (!mPresentLoaded) LoadPresentBlock();
   const std::uint8_t* present = mPresentBlock.data() + At(unit - mBlockFirst) * mArrays.size();
@@ -141,19 +142,12 @@ bool GeneFilter::PassesReplicateVariation(int unit, const double* arrayValues) {
     const int replicates = SampleGrouping.ReplicateCount(static_cast<int>(s));
     if (IsMissing(value) || replicates < 2) continue;
     int presentCount = 0;
-    int counted = 0;
-    double sumOfSquares = 0.0;
-    for (int k = first; k < first + replicates; ++k) {
-      presentCount += present[k];
-      if (IsMissing(arrayValues[k])) continue;
-      sumOfSquares += arrayValues[k] * arrayValues[k];
-      ++counted;
-    }
-    // Without calls every sample of replicates counts; a deviation needs two values.
+    for (int k = first; k < first + replicates; ++k) presentCount += present[k];
+    // Without calls every sample of replicates counts.
     if (mCriteria.hasCalls && presentCount < replicates / 2) continue;
-    if (counted < 2) continue;
-    const double variance = (sumOfSquares - counted * value * value) / (counted - 1);
-    const double ratio = std::fabs(std::sqrt(std::max(0.0, variance)) / value);
+    const double deviation = StdDevMissing(arrayValues + first, value, replicates, false);
+    if (IsMissing(deviation)) continue;
+    const double ratio = std::fabs(deviation / value);
     if (!std::isfinite(ratio)) continue;
     ++ratios;
     notAboveLower += ratio <= mCriteria.replicateLower ? 1 : 0;

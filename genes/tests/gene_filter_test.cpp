@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/base/missing_value.hpp"
@@ -180,6 +182,79 @@ TEST_F(GeneFilterTest, ReplicateVariationIsTheUpperMedianRatio) {
     s.REP_FILTER_HIGH = high;
     EXPECT_EQ(PassesGeneFilters(0), passes) << low << " " << high;
   }
+}
+
+// The replicate variation written out: per sample with a value, more than one replicate
+// and (with calls) at least half of them present, |deviation / mean| of the replicates'
+// values that are not missing, one value deviating by 0; the median (element floor(n / 2)
+// in ascending order) strictly between the bounds, or no ratio at all. Skipping the samples
+// with one value instead tells whether they decide.
+bool ReplicateRulePasses(const synth::FilterData& data, int gene, double low, double high,
+                         bool skipOneValue = false) {
+  std::vector<double> ratios;
+  for (int sample = 0; sample < data.groups * data.samplesPerGroup; ++sample) {
+    std::vector<double> values;
+    int present = 0;
+    for (int r = 0; r < data.replicates; ++r) {
+      const std::size_t array = static_cast<std::size_t>(sample * data.replicates + r);
+      const float value = data.values[array][static_cast<std::size_t>(gene)];
+      present += data.calls[array][static_cast<std::size_t>(gene)] == 'P' ? 1 : 0;
+      if (value != kMissingValueFloat) values.push_back(value);
+    }
+    if (values.empty() || data.replicates < 2 || present < data.replicates / 2) continue;
+    if (skipOneValue && values.size() == 1) continue;
+    double mean = 0.0;
+    for (const double v : values) mean += v / static_cast<double>(values.size());
+    double squares = 0.0;
+    for (const double v : values) squares += (v - mean) * (v - mean);
+    const double deviation =
+        values.size() == 1 ? 0.0 : std::sqrt(squares / static_cast<double>(values.size() - 1));
+    ratios.push_back(std::fabs(deviation / mean));
+  }
+  if (ratios.empty()) return true;
+  std::ranges::sort(ratios);
+  const double median = ratios[ratios.size() / 2];
+  return low < median && median < high;
+}
+
+// A planted group whose samples keep one replicate's value in a share of places: the genes
+// the replicate filter keeps are those of the rule written out above, for several bounds
+// and replicate counts; the planted one-value samples change what that rule keeps.
+TEST_F(GeneFilterTest, ReplicateVariationCountsASampleWithOneValueAsNoDeviation) {
+  synth::FilterDataOptions options;
+  options.genesPerKind = {10, 10, 10, 10, 10, 40};
+  bool oneValueSamplesMatter = false;
+  for (const int replicates : {2, 3}) {
+    options.replicates = replicates;
+    synth::FilterData data = synth::MakeFilterData(options);
+    // Every third sample of a gene, in turn, keeps its first replicate only.
+    const int samples = data.groups * data.samplesPerGroup;
+    const std::size_t genes = data.kinds.size();
+    for (std::size_t g = 0; g < genes; ++g)
+      for (int sample = static_cast<int>(g % 3); sample < samples; sample += 3)
+        for (int r = 1; r < replicates; ++r)
+          data.values[static_cast<std::size_t>(sample * replicates + r)][g] = kMissingValueFloat;
+    Load(data);
+    GroupSettings& s = TheGroup().Settings();
+    s.USE_REP_FILTER = 1;
+    for (const auto& [low, high] : {std::pair{0.0, 0.2}, std::pair{-0.01, 0.2},
+                                    std::pair{0.02, 0.5}, std::pair{-1.0, 0.05}}) {
+      SCOPED_TRACE(testing::Message() << replicates << " replicates, " << low << " to " << high);
+      s.REP_FILTER_LOW = low;
+      s.REP_FILTER_HIGH = high;
+      std::set<int> kept;
+      std::set<int> rule;
+      for (int gene = 0; gene < static_cast<int>(genes); ++gene) {
+        if (PassesGeneFilters(gene)) kept.insert(gene);
+        if (ReplicateRulePasses(data, gene, low, high)) rule.insert(gene);
+      }
+      EXPECT_EQ(kept, rule);
+      for (int gene = 0; gene < static_cast<int>(genes); ++gene)
+        oneValueSamplesMatter |=
+            (rule.count(gene) != 0) != ReplicateRulePasses(data, gene, low, high, true);
+    }
+  }
+  EXPECT_TRUE(oneValueSamplesMatter) << "the planted samples never decide";
 }
 
 TEST_F(GeneFilterTest, InputListsControlsAndFailedWrites) {

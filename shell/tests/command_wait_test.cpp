@@ -4,12 +4,14 @@
 // never-ending program.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <sys/stat.h>
 
@@ -26,6 +28,7 @@
 #include "engine/services/running_scope.hpp"
 #include "genome/linkage/merlin_interface.hpp"
 #include "platform/r_server.hpp"
+#include "platform/tests/process_table.hpp"
 #include "shell/dialogs/genome/linkage_dialog.hpp"
 #include "shell/resource_ids.hpp"
 #include "shell/tests/menu_clicks.hpp"
@@ -212,6 +215,105 @@ TEST_F(CommandWaitTest, NothingThatReplacesWhatAWaitUsesRunsDuringItAndStopEndsT
       }
     }
   }
+}
+
+// How the user stops the job.
+enum class StopRoad { kEscape, kStopMenu, kEscapeAfterAMenu };
+
+// MERLIN is a wrapper whose first process obeys the request to end while the real program
+// tidies up past the grace and then writes the result, and a helper it started in the
+// background ignores the request and writes the result in its own time (the kinds one by
+// one are the runner's loop). It is stopped by Escape, by Stop Analysis from its menu, and
+// by Escape after a menu was opened with Alt and a letter and closed with Escape (which
+// only closes the menu); every process of the group is gone when the command has
+// returned, and no result lands afterwards.
+TEST_F(CommandWaitTest, AStopEndsEveryProcessOfAWrappedProgramWhateverTheRoad) {
+  constexpr int kGraceMs = 300;
+  constexpr int kTidyUpMs = 600;
+  constexpr int kLateSlackMs = 200;
+  const int previousGrace = SetStopGraceMs(kGraceMs);
+  CMainFrame& frame = OpenFrame();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  prompts.dialogAnswer = [&](QDialog& dialog) {
+    dialog.show();
+    PressOk(dialog);
+    return dialog.result();
+  };
+  const std::string merlinDir = TheGroup().Settings().MERLIN_DIR;
+  const std::string pids = File("pids");
+  const auto writeScript = [&](const std::string& name, const std::string& body) {
+    const std::string path = merlinDir + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\necho $$ >> '" << pids << "'\n" << body;
+    ::chmod(path.c_str(), 0755);
+    return path;
+  };
+  const auto pause = [](int ms) {
+    return "i=0; while [ $i -lt " + std::to_string(ms / 50) +
+           " ]; do sleep 0.05; i=$((i+1)); done\n";
+  };
+  const std::string writeLate = pause(kTidyUpMs) + "echo late > \"" + mFiles.result + "\"\n";
+  writeScript("pedstats", "echo stand-in\n");
+  // The helper says it waits once it has turned the request away.
+  const std::string helper =
+      writeScript("helper", "trap '' TERM\ntouch \"" + mWaiting + "\"\n" + writeLate);
+  const std::string real =
+      writeScript("real", "trap '" + writeLate + "exit' TERM\n'" + helper + "' &\nwait\n");
+  writeScript("merlin", "'" + real + "'\n");
+  QWindow* const window = frame.windowHandle();
+  for (const StopRoad road :
+       {StopRoad::kEscape, StopRoad::kStopMenu, StopRoad::kEscapeAfterAMenu}) {
+    SCOPED_TRACE("road " + std::to_string(static_cast<int>(road)));
+    for (const std::string& file : {mWaiting, mFiles.result, pids}) fs::remove(file);
+    // The log the stopped run brought into the right pane makes way again.
+    frame.ShowView(VIEW_CHROMOSOME);
+    bool menuTookTheFirstEscape = road != StopRoad::kEscapeAfterAMenu;
+    const auto stop = [&] {
+      switch (road) {
+        case StopRoad::kEscape:
+          QTest::keyClick(window, Qt::Key_Escape);
+          return;
+        case StopRoad::kStopMenu:
+          EXPECT_TRUE(ChooseMenuItem(frame, frame.Action(ids::kStopAnalysis)));
+          return;
+        case StopRoad::kEscapeAfterAMenu: {
+          QTest::keyClick(window, Qt::Key_A, Qt::AltModifier);
+          EXPECT_TRUE(
+              QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+          QTest::keyClick(window, Qt::Key_Escape);
+          EXPECT_TRUE(
+              QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+          menuTookTheFirstEscape = AnalysisRunning != 0;
+          QTest::keyClick(window, Qt::Key_Escape);
+          return;
+        }
+      }
+    };
+    const std::size_t before = LogLines().size();
+    QElapsedTimer stoppedAt;
+    OnceWaiting(
+        [&] { EXPECT_TRUE(ChooseMenuItem(frame, frame.Action(ids::kChroLinkageAnalysis))); },
+        [&] {
+          stop();
+          stoppedAt.start();
+        });
+    ASSERT_TRUE(fs::exists(mWaiting)) << "the stand-in never waited";
+    EXPECT_TRUE(menuTookTheFirstEscape);
+    EXPECT_FALSE(JobOnItsWay());
+    EXPECT_TRUE(stoppedAt.isValid() && stoppedAt.elapsed() < kGraceMs + kStopSlackMs);
+    EXPECT_TRUE(Logged(before, kUserStopMessage, kRedLine));
+    EXPECT_EQ(LastLine(), "Not completed}");
+    std::ifstream members(pids);
+    int count = 0;
+    for (pid_t pid = 0; members >> pid; ++count)
+      EXPECT_FALSE(platform::testing::ProcessRuns(pid)) << pid << " runs on";
+    EXPECT_EQ(count, 4) << "pedstats, the wrapper, its real program and the helper";
+    // Past the time a survivor would take to write its result.
+    QTest::qWait(
+        static_cast<int>(std::max<qint64>(0, kTidyUpMs + kLateSlackMs - stoppedAt.elapsed())));
+    EXPECT_FALSE(fs::exists(mFiles.result)) << "a result landed after the stop";
+  }
+  SetStopGraceMs(previousGrace);
 }
 
 // A road the rules do not know closes the chromosome view while MERLIN waits: the command

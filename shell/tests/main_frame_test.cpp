@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSplitter>
@@ -320,6 +321,16 @@ TEST_F(MainFrameTest, StopAnalysisAndEscapeClearTheRunningFlag) {
     QTest::keyClick(target, Qt::Key_Escape);
     EXPECT_EQ(AnalysisRunning, 0) << target->objectName().toStdString();
   }
+  // A dialog of the window takes its Escape for itself: it closes, and the job goes on.
+  QDialog dialog(&frame);
+  dialog.open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  AnalysisRunning = 1;
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_EQ(AnalysisRunning, 1);
+  AnalysisRunning = 0;
 }
 
 TEST_F(MainFrameTest, CommandsWithoutTheirRoutineYetStayDisabled) {

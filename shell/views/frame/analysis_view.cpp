@@ -1,7 +1,6 @@
 // The log pane: coloured lines, progress lines, file links and Save Log.
 #include "shell/views/frame/analysis_view.hpp"
 
-#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -113,11 +112,6 @@ void CAnalysisView::OnFileSaveAs() {
   }
   LogMessage("{Analysis log saved in " + *path + "}\n", 0, kLogBlue);
   RegisterOutputFile(*path, false);
-}
-
-void CAnalysisView::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) AnalysisRunning = 0;
-  QTextBrowser::keyPressEvent(event);
 }
 
 void CAnalysisView::mouseMoveEvent(QMouseEvent* event) {

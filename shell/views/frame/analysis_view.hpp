@@ -36,7 +36,6 @@ class CAnalysisView final : public QTextBrowser, public RightView {
   std::string DefaultLogFileName() const;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimerEvent>
 
@@ -207,11 +206,6 @@ void CLeftView::mousePressEvent(QMouseEvent* event) {
   if (JobOnItsWay() || event->button() != Qt::LeftButton) return;
   mFrame.SetStatusText(0, "");
   OpenOutputFile(file);
-}
-
-void CLeftView::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) AnalysisRunning = 0;
-  QTreeWidget::keyPressEvent(event);
 }
 
 void CLeftView::mouseMoveEvent(QMouseEvent* event) {

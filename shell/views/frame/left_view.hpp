@@ -57,7 +57,6 @@ class CLeftView final : public QTreeWidget {
   const std::vector<QTreeWidgetItem*>& ArrayItems() const { return mArrayItems; }
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   // A press on an output-file item opens the file without moving the selection there.
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
