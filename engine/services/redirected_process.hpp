@@ -29,6 +29,18 @@ inline constexpr int kStopGraceMs = 2000;
 // The grace the runs use, kStopGraceMs unless a test shortened it; returns the one before.
 int SetStopGraceMs(int graceMs);
 
+// Shortens the grace for a scope, and gives the one before back however the scope ends.
+class StopGraceScope {
+ public:
+  explicit StopGraceScope(int graceMs) : mPrevious(SetStopGraceMs(graceMs)) {}
+  ~StopGraceScope() { SetStopGraceMs(mPrevious); }
+  StopGraceScope(const StopGraceScope&) = delete;
+  StopGraceScope& operator=(const StopGraceScope&) = delete;
+
+ private:
+  int mPrevious;
+};
+
 namespace platform {
 class ChildProcess;
 }

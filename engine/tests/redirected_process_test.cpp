@@ -129,7 +129,7 @@ TEST_F(RunnerTest, AStopEndsEveryChildWithinTheGraceAndKeepsTheOldCopy) {
   constexpr int kGraceMs = 400;
   // Longer than the grace: a result written after this long must never land.
   constexpr int kTidyUpMs = 700;
-  const int previousGrace = SetStopGraceMs(kGraceMs);
+  const StopGraceScope grace(kGraceMs);
   const std::string pids = mFolder.File("pids");
   const std::string record = "echo $$ >> '" + pids + "'\n";
   const auto pause = [](int ms) {
@@ -196,7 +196,6 @@ TEST_F(RunnerTest, AStopEndsEveryChildWithinTheGraceAndKeepsTheOldCopy) {
     }
   }
   ::unsetenv("LATE");
-  SetStopGraceMs(previousGrace);
   // Past the time a survivor would take to write its result.
   std::this_thread::sleep_for(std::chrono::milliseconds(kTidyUpMs * 2));
   for (const std::string& late : lateFiles)

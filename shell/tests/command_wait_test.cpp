@@ -231,7 +231,7 @@ TEST_F(CommandWaitTest, AStopEndsEveryProcessOfAWrappedProgramWhateverTheRoad) {
   constexpr int kGraceMs = 300;
   constexpr int kTidyUpMs = 600;
   constexpr int kLateSlackMs = 200;
-  const int previousGrace = SetStopGraceMs(kGraceMs);
+  const StopGraceScope grace(kGraceMs);
   CMainFrame& frame = OpenFrame();
   frame.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
@@ -313,7 +313,6 @@ TEST_F(CommandWaitTest, AStopEndsEveryProcessOfAWrappedProgramWhateverTheRoad) {
         static_cast<int>(std::max<qint64>(0, kTidyUpMs + kLateSlackMs - stoppedAt.elapsed())));
     EXPECT_FALSE(fs::exists(mFiles.result)) << "a result landed after the stop";
   }
-  SetStopGraceMs(previousGrace);
 }
 
 // A road the rules do not know closes the chromosome view while MERLIN waits: the command
