@@ -111,9 +111,13 @@ bool HasSequences(std::string_view section, const platform::ProfileText& ini) {
 int ReadProtocolList(std::vector<std::string>& out, const std::string& iniPath, std::string* cut) {
   const platform::ProfileText ini = platform::ProfileText::Read(iniPath);
   const int count = ReadEntryCount(ini, "Protocols", "NumProtocols");
-  if (std::string words = CutIniEntries(ini, iniPath, "Protocols", "NumProtocols", "protocols",
-                                        NumberedKeyHeld(ini, "Protocols", "Protocol"));
-      !words.empty()) {
+  std::string words = ini.HasSection("Protocols")
+                          ? CutIniEntryKeys(ini, iniPath, "Protocols", {"NumProtocols"})
+                          : std::string();
+  if (words.empty())
+    words = CutIniEntries(ini, iniPath, "Protocols", "NumProtocols", "protocols",
+                          NumberedKeyHeld(ini, "Protocols", "Protocol"));
+  if (!words.empty()) {
     if (cut != nullptr) *cut = std::move(words);
     return 1;
   }

@@ -35,6 +35,9 @@ bool AlgorithmStep::WriteAlgorithmFile(const std::string& iniPath, int& count,
       reason = TooManyIniEntries("algorithms", iniPath);
       return false;
     }
+    // The file declares its algorithms, if none: one cut before or inside its count is cut.
+    reason = CutIniEntryKeys(ini, iniPath, kSection, {"NumAlgorithms"});
+    if (!reason.empty()) return false;
     reason = CutIniEntries(ini, iniPath, kSection, "NumAlgorithms", "algorithms",
                            NumberedKeyHeld(ini, kSection, "Alg", "Name"));
     if (!reason.empty()) return false;

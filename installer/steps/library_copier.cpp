@@ -211,8 +211,13 @@ int LibFileCopier::CopyListedFiles(std::string subFolder, std::string iniPath,
   }
   // A list that ends before the protocols or files it declares is cut: nothing of it is
   // copied.
-  std::string cut = CutIniEntries(ini, iniPath, kProtocolsSection, "NumProtocols", "protocols",
-                                  NumberedKeyHeld(ini, kProtocolsSection, "Protocol", "NumFiles"));
+  // A file may list no files at all, but a list that stands declares its protocols.
+  std::string cut = ini.HasSection(kProtocolsSection)
+                        ? CutIniEntryKeys(ini, iniPath, kProtocolsSection, {"NumProtocols"})
+                        : std::string();
+  if (cut.empty())
+    cut = CutIniEntries(ini, iniPath, kProtocolsSection, "NumProtocols", "protocols",
+                        NumberedKeyHeld(ini, kProtocolsSection, "Protocol", "NumFiles"));
   for (int group = 1; group <= groups && cut.empty(); ++group)
     cut = CutIniEntries(
         ini, iniPath, kProtocolsSection, filesKey(group), FormatText("files of protocol %d", group),

@@ -67,11 +67,18 @@ TEST_P(AlgorithmStepTest, LoadFileSkipsNamelessEntriesTrimsAndFollowsTheVersion)
   EXPECT_EQ(ReadWholeFile(Work(kAlgorithmLoadFile)),
             "Stat;1;Expr;P.1;stat.cif\nGeno;3;Geno;P.3;\n");
 
+  // A file declares its algorithms, if none; one without the count was cut before it.
   AlgorithmStep alone;
-  WriteWholeFile(Source(), "[Other]\n");
+  WriteWholeFile(Source(), "[Algorithms]\nNumAlgorithms=0\n");
   ASSERT_TRUE(alone.WriteAlgorithmFile(Source(), count));
   EXPECT_EQ(count, 0);
   EXPECT_EQ(ReadWholeFile(Work(kAlgorithmLoadFile)), "");
+  for (const char* cut : {"", "[Other]\n", "[Algorithms]\nNumAlgorithms="}) {
+    WriteWholeFile(Source(), cut);
+    std::string words;
+    EXPECT_FALSE(alone.WriteAlgorithmFile(Source(), count, &words)) << cut;
+    EXPECT_EQ(words, platform::EndsBeforeText(Source(), "key NumAlgorithms of [Algorithms]"));
+  }
 
   // A value with the separator would shift every later field: refused.
   WriteWholeFile(Source(), "[Algorithms]\nNumAlgorithms=1\nAlg1Name=A\n" + CarriedKeys(1, "x;y"));

@@ -106,11 +106,17 @@ TEST_F(LibFileCopierTest, AnEmptyListCopiesAndLogsNothingAndShowsNoWindow) {
   Ship("a.cif", "A1");
   WriteIni("NumProtocols=0\r\nProtocol1NumFiles=1\r\nProtocol1File1=a.cif\r\n");
   EXPECT_EQ(CopyListed(), kCopyDone);
-  WriteIni("");
+  mTemp.Write("source/ChipA_Files/Analysis.ini", "[Other]\r\n");
   EXPECT_EQ(CopyListed(), kCopyDone);
   EXPECT_EQ(Count(mCopier.ProgressEvents(), "show"), 0);
   EXPECT_FALSE(fs::exists(Dest("a.cif")));
   EXPECT_FALSE(fs::exists(mCopier.logPath));
+  // A list that stands without its count was cut inside it.
+  WriteIni("");
+  EXPECT_EQ(CopyListed(), kThereAreErrors);
+  EXPECT_EQ(LogMessages(mCopier.logPath).back(),
+            "ERROR: Failed to copy files. " +
+                platform::EndsBeforeText(Ini(), "key NumProtocols of [Protocols]"));
 }
 
 TEST_F(LibFileCopierTest, FailedCopiesAndNamesLeavingTheFolderAreReportedAsErrors) {
