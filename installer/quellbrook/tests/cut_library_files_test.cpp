@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -86,67 +87,101 @@ struct LibraryFileKind {
   const char* openKeys = "";  // a pattern of the keys that may be lost
   std::vector<std::string> optionalSections = {};
   int countedLines = 0;  // tool-written files: the lines before the uncounted records
+  // A line before which the file is whole too, and must install: a file may end there.
+  const char* wholeBefore = nullptr;
+  // The whole file, when the standard library's would give long last lines to cut.
+  std::function<std::string()> seed = nullptr;
 };
 
-std::string TypeFile(const libgen::LibraryFolder& library, const char* name) {
-  return platform::JoinPath(library.TypeFolder("Chip_A"), name);
-}
-std::string TypeLibFile(const libgen::LibraryFolder& library, const char* name) {
-  return platform::JoinPath(library.LibFiles("Chip_A"), name);
+// The standard GIN file of Chip_A with two short rows last, so that every byte of its last
+// two lines is cut in moments.
+std::string ShortRowsGin() {
+  libgen::GinFile gin = libgen::StandardGin(libgen::kStandardGinRows, 40, 1);
+  for (auto row = gin.rows.end() - 2; row != gin.rows.end(); ++row) {
+    row->description = "d";
+    row->sequenceType = "s";
+    row->classifications = {};
+    row->classifications[0] = "c";
+  }
+  return libgen::GinText(gin);
 }
 
 // A row per kind of file that a step reads; a new kind joins the loop here.
 std::vector<LibraryFileKind> Catalogue() {
   const char* definitionKeys = R"(\w+Param\d+(Type|DefValue)|\w+\d+Alg|Protocol\d+Attr\d+)";
+  const auto inSource = [](std::string_view name) {
+    return [name](const libgen::LibraryFolder& library) { return library.File(name); };
+  };
+  const auto ofType = [](const char* name) {
+    return [name](const libgen::LibraryFolder& library) {
+      return platform::JoinPath(library.TypeFolder("Chip_A"), name);
+    };
+  };
+  const auto inLibFiles = [](const char* name) {
+    return [name](const libgen::LibraryFolder& library) {
+      return platform::JoinPath(library.LibFiles("Chip_A"), name);
+    };
+  };
   return {
-      {"Algorithm.ini", [](auto& l) { return l.File(libgen::kAlgorithmIniName); },
-       StepRoad::kAlgorithms, true, R"(Alg\d+UsersetFlag)"},
-      {"Controls.INI",
-       [](auto& l) { return l.File(libgen::kControlsIniName); },
-       StepRoad::kControls,
-       true,
-       R"(Control\d+Name\d+)",
-       {"Expr3", "Geno2"}},
-      {"Assay_protocol.txt", [](auto& l) { return l.File(libgen::kAssayProtocolName); },
-       StepRoad::kAssays, false},
-      {"Template.txt", [](auto& l) { return l.File(libgen::kTemplateFileName); },
-       StepRoad::kTemplate, false},
-      {"Devices.ini",
-       [](auto& l) { return l.File(libgen::kDevicesIniName); },
-       StepRoad::kDevices,
-       true,
-       R"(Device\d+|ArraySet\d+|DeviceDesc|DevicePrefix)",
-       {"Scan3000", "Wash450"}},
-      {"TWLib.ini", [](auto& l) { return l.File(libgen::kTypeIniName); }, StepRoad::kTypes, true,
-       "Sequences"},
-      {"Analysis.ini",
-       [](auto& l) { return TypeFile(l, "Analysis.ini"); },
-       StepRoad::kAnalysis,
-       true,
-       definitionKeys,
-       {"Protocols"}},
-      {"scanner INI",
-       [](auto& l) { return TypeFile(l, "Scan3000.INI"); },
-       StepRoad::kScan,
-       true,
-       definitionKeys,
-       {"Protocols"}},
-      {"CIF", [](auto& l) { return TypeLibFile(l, "Chip_A.CIF"); }, StepRoad::kTypeFiles},
-      {"station INI",
-       [](auto& l) { return TypeFile(l, "Wash450.INI"); },
-       StepRoad::kFluidics,
-       true,
-       R"(Protocol\d+Attr\d+)",
-       {"Protocols"}},
-      {"MAC", [](auto& l) { return TypeLibFile(l, "Hyb_Chip_A.MAC"); }, StepRoad::kFluidics, false},
-      {"GIN",
-       [](auto& l) { return TypeLibFile(l, "Chip_A.GIN"); },
-       StepRoad::kGeneInfo,
-       false,
-       "",
-       {},
-       5},
-      {"SIF", [](auto& l) { return TypeLibFile(l, "Chip_A.SIF"); }, StepRoad::kSequences, false},
+      {.name = "Algorithm.ini",
+       .path = inSource(libgen::kAlgorithmIniName),
+       .road = StepRoad::kAlgorithms,
+       .openKeys = R"(Alg\d+UsersetFlag)"},
+      // A control set whose assay has no section contributes no records of its own.
+      {.name = "Controls.INI",
+       .path = inSource(libgen::kControlsIniName),
+       .road = StepRoad::kControls,
+       .openKeys = R"(Control\d+Name\d+)",
+       .optionalSections = {"Expr3", "Geno2"},
+       .wholeBefore = "[Geno2]"},
+      {.name = "Assay_protocol.txt",
+       .path = inSource(libgen::kAssayProtocolName),
+       .road = StepRoad::kAssays,
+       .handTyped = false},
+      {.name = "Template.txt",
+       .path = inSource(libgen::kTemplateFileName),
+       .road = StepRoad::kTemplate,
+       .handTyped = false},
+      {.name = "Devices.ini",
+       .path = inSource(libgen::kDevicesIniName),
+       .road = StepRoad::kDevices,
+       .openKeys = R"(Device\d+|ArraySet\d+|DeviceDesc|DevicePrefix)",
+       .optionalSections = {"Scan3000", "Wash450"}},
+      {.name = "TWLib.ini",
+       .path = inSource(libgen::kTypeIniName),
+       .road = StepRoad::kTypes,
+       .openKeys = "Sequences"},
+      {.name = "Analysis.ini",
+       .path = ofType("Analysis.ini"),
+       .road = StepRoad::kAnalysis,
+       .openKeys = definitionKeys,
+       .optionalSections = {"Protocols"}},
+      {.name = "scanner INI",
+       .path = ofType("Scan3000.INI"),
+       .road = StepRoad::kScan,
+       .openKeys = definitionKeys,
+       .optionalSections = {"Protocols"}},
+      {.name = "CIF", .path = inLibFiles("Chip_A.CIF"), .road = StepRoad::kTypeFiles},
+      {.name = "station INI",
+       .path = ofType("Wash450.INI"),
+       .road = StepRoad::kFluidics,
+       .openKeys = R"(Protocol\d+Attr\d+)",
+       .optionalSections = {"Protocols"}},
+      {.name = "MAC",
+       .path = inLibFiles("Hyb_Chip_A.MAC"),
+       .road = StepRoad::kFluidics,
+       .handTyped = false},
+      // Three header lines and the two URL lines they count.
+      {.name = "GIN",
+       .path = inLibFiles("Chip_A.GIN"),
+       .road = StepRoad::kGeneInfo,
+       .handTyped = false,
+       .countedLines = 5,
+       .seed = ShortRowsGin},
+      {.name = "SIF",
+       .path = inLibFiles("Chip_A.SIF"),
+       .road = StepRoad::kSequences,
+       .handTyped = false},
   };
 }
 
@@ -474,19 +509,33 @@ class CutLibraryFileTest : public CutLibraryFilesTest {
 void CutLibraryFileTest::TestBody() {
   const LibraryFileKind kind = Catalogue()[mKind];
   const std::string path = kind.path(mLibrary);
+  if (kind.seed) {
+    ASSERT_TRUE(libgen::WriteTextFile(path, kind.seed()));
+  }
   const std::string whole = ReadWholeFile(path);
   ASSERT_FALSE(whole.empty()) << path;
   const Outcome installed = Install(kind.road);
   ASSERT_EQ(installed.result, 0) << ReadWholeFile(mSession.installLog);
   ASSERT_TRUE(installed.errors.empty()) << installed.errors.front();
   int refused = 0;
-  for (const std::size_t length : CutLengths(whole)) {
+  std::vector<std::size_t> lengths = CutLengths(whole);
+  if (kind.wholeBefore != nullptr) {
+    const std::size_t at = whole.find(std::string("\n") + kind.wholeBefore);
+    ASSERT_NE(at, std::string::npos) << kind.wholeBefore;
+    lengths.push_back(at + 1);
+  }
+  for (const std::size_t length : lengths) {
     const std::string kept = whole.substr(0, length);
     const std::string where =
         std::string(kind.name) + " cut after " + std::to_string(length) + " bytes, ending \"" +
         kept.substr(kept.size() - std::min<std::size_t>(kept.size(), 24)) + "\"";
     ASSERT_TRUE(libgen::WriteTextFile(path, kept));
     const Outcome cut = Install(kind.road);
+    if (kind.wholeBefore != nullptr &&
+        whole.compare(length, std::strlen(kind.wholeBefore), kind.wholeBefore) == 0) {
+      EXPECT_TRUE(Succeeded(cut.result)) << where << ": a whole file of its own was refused:\n"
+                                         << ReadWholeFile(mSession.installLog);
+    }
     if (Succeeded(cut.result) && cut.installed == installed.installed) continue;
     // A file of its own, as the format reads it, may install as such a file does.
     if (FormatCannotTell(kind, whole, length)) continue;
