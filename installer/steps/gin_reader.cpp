@@ -184,7 +184,11 @@ bool ReadGinLines(ByteSource& source, int version, std::string_view type, Conver
     ok = NextLine(file, line, ended);
     if (!ended) top[i] = std::string(line);
   }
-  if (ok && ended) return conversion.Refuse(platform::HeaderLacksText(path, "URL line count"));
+  // Its first three lines carry the version and the URL count, or the identifier source
+  // and the URL.
+  if (ok && ended)
+    return conversion.Refuse(
+        platform::HeaderLacksText(path, version == 2 ? "URL line count" : "URL"));
   if (ok && version == 2) {
     const int urls = std::atoi(ValueAfterEquals(top[2]).c_str());
     std::string x, y, z;

@@ -21,7 +21,6 @@
 #include "installer/framework/environment.hpp"
 #include "installer/framework/ini_readers.hpp"
 #include "installer/framework/install_log.hpp"
-#include "installer/framework/library_names.hpp"
 #include "installer/framework/message_table.hpp"
 #include "installer/quellbrook/driver_steps.hpp"
 #include "installer/steps/algorithm_step.hpp"
@@ -38,11 +37,9 @@
 #include "installer/steps/tests/gene_info_road.hpp"
 #include "platform/path.hpp"
 #include "tools/libgen/assay_files.hpp"
-#include "tools/libgen/cif_files.hpp"
 #include "tools/libgen/controls_file.hpp"
 #include "tools/libgen/gin_file.hpp"
 #include "tools/libgen/library_folder.hpp"
-#include "tools/libgen/sif_file.hpp"
 #include "tools/libgen/standard_contents.hpp"
 #include "tools/libgen/template_files.hpp"
 
@@ -253,8 +250,16 @@ std::vector<std::size_t> CutLengths(std::string_view text) {
   return lengths;
 }
 
-class CutLibraryFilesTest : public testing::GeneInfoRoadTest {
+// One test per kind of file, registered from the catalogue, so that the kinds run side by
+// side. The files go the SQL Server road: the steps read them alike on both.
+class CutLibraryFileTest : public testing::GeneInfoRoadTest {
+ public:
+  explicit CutLibraryFileTest(std::size_t kind) : mKind(kind) {}
+  void TestBody() override;
+
  protected:
+  bool Oracle() const override { return false; }
+
   void SetUp() override {
     GeneInfoRoadTest::SetUp();
     if (HasFatalFailure()) return;
@@ -484,6 +489,7 @@ class CutLibraryFilesTest : public testing::GeneInfoRoadTest {
     return outcome;
   }
 
+  std::size_t mKind;
   libgen::LibraryFolder mLibrary{mSandbox.File("source"), libgen::StandardLibrary()};
   std::string mGeneDatabase;
 };
@@ -492,19 +498,6 @@ class CutLibraryFilesTest : public testing::GeneInfoRoadTest {
 bool Succeeded(int result) {
   return result == kResultSuccess || result == kThereAreWarnings;
 }
-
-// One test per kind of file, registered from the catalogue, so that the kinds run side by
-// side. The files go the SQL Server road: the steps read them alike on both.
-class CutLibraryFileTest : public CutLibraryFilesTest {
- public:
-  explicit CutLibraryFileTest(std::size_t kind) : mKind(kind) {}
-  void TestBody() override;
-
- protected:
-  bool Oracle() const override { return false; }
-
-  std::size_t mKind;
-};
 
 void CutLibraryFileTest::TestBody() {
   const LibraryFileKind kind = Catalogue()[mKind];
@@ -565,9 +558,9 @@ const bool gKindsRegistered = [] {
     std::string name = kinds[i].name;
     for (char& c : name)
       if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
-    ::testing::RegisterTest("CutLibraryFileTest", ("EachCutOf_" + name).c_str(), nullptr, nullptr,
-                            __FILE__, __LINE__,
-                            [i]() -> CutLibraryFilesTest* { return new CutLibraryFileTest(i); });
+    ::testing::RegisterTest(
+        "CutLibraryFileTest", ("EachCutOf_" + name).c_str(), nullptr, nullptr, __FILE__, __LINE__,
+        [i]() -> testing::GeneInfoRoadTest* { return new CutLibraryFileTest(i); });
   }
   return true;
 }();
