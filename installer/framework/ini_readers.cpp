@@ -41,6 +41,19 @@ std::string CutIniEntries(const platform::ProfileText& ini, const std::string& i
                                static_cast<std::uint64_t>(found));
 }
 
+std::string CutIniEntryKeys(const platform::ProfileText& ini, const std::string& iniPath,
+                            std::string_view section, const std::vector<std::string>& valued,
+                            const std::vector<std::string>& present) {
+  const auto lacks = [&](const std::string& key) {
+    return platform::EndsBeforeText(iniPath, "key " + key + " of [" + std::string(section) + "]");
+  };
+  for (const std::string& key : valued)
+    if (ReadValue(ini, section, key).empty()) return lacks(key);
+  for (const std::string& key : present)
+    if (!ini.Value(section, key)) return lacks(key);
+  return {};
+}
+
 std::function<bool(int)> NumberedKeyHeld(const platform::ProfileText& ini, std::string_view section,
                                          std::string_view prefix, std::string_view suffix) {
   return [&ini, section, prefix, suffix](int n) {
@@ -95,9 +108,19 @@ bool HasSequences(std::string_view section, const platform::ProfileText& ini) {
   return ini.Int(section, "Sequences", 0) == 1;
 }
 
-int ReadProtocolList(std::vector<std::string>& out, const std::string& iniPath) {
+int ReadProtocolList(std::vector<std::string>& out, const std::string& iniPath, std::string* cut) {
   const platform::ProfileText ini = platform::ProfileText::Read(iniPath);
   const int count = ReadEntryCount(ini, "Protocols", "NumProtocols");
+  std::string words = ini.HasSection("Protocols")
+                          ? CutIniEntryKeys(ini, iniPath, "Protocols", {"NumProtocols"})
+                          : std::string();
+  if (words.empty())
+    words = CutIniEntries(ini, iniPath, "Protocols", "NumProtocols", "protocols",
+                          NumberedKeyHeld(ini, "Protocols", "Protocol"));
+  if (!words.empty()) {
+    if (cut != nullptr) *cut = std::move(words);
+    return 1;
+  }
   for (int i = 1; i <= count; ++i) {
     std::string protocol = TrimText(ReadValue(ini, "Protocols", FormatText("Protocol%d", i)));
     if (!protocol.empty()) out.push_back(std::move(protocol));

@@ -28,6 +28,12 @@ std::string TooManyIniEntries(const char* what, const std::string& iniPath);
 std::string CutIniEntries(const platform::ProfileText& ini, const std::string& iniPath,
                           std::string_view section, std::string_view countKey,
                           std::string_view items, const std::function<bool(int)>& held);
+// The words for an entry that stands in the file without a key its record always carries:
+// "<path> is cut short: it ends before the key <key> of [<section>]"; empty when every key
+// of `valued` is in the section with a value and every key of `present` is in it at all.
+std::string CutIniEntryKeys(const platform::ProfileText& ini, const std::string& iniPath,
+                            std::string_view section, const std::vector<std::string>& valued,
+                            const std::vector<std::string>& present = {});
 // The held test of entries numbered by one key: <prefix><n><suffix> is in the section.
 std::function<bool(int)> NumberedKeyHeld(const platform::ProfileText& ini, std::string_view section,
                                          std::string_view prefix, std::string_view suffix = {});
@@ -56,9 +62,11 @@ bool IsInArraySet(std::string_view section, std::string_view arrayType,
 bool HasSequences(std::string_view section, const std::string& iniPath);
 bool HasSequences(std::string_view section, const platform::ProfileText& ini);
 // Appends the non-empty trimmed Protocol1..ProtocolN of [Protocols], N = NumProtocols;
-// out is not emptied first. A file that could list more than kMaxIniEntries adds none.
-// Always 1.
-int ReadProtocolList(std::vector<std::string>& out, const std::string& iniPath);
+// out is not emptied first. A file that could list more than kMaxIniEntries adds none,
+// and so does one that ends before its last protocol, whose cut-file words go to cut
+// when given. Always 1.
+int ReadProtocolList(std::vector<std::string>& out, const std::string& iniPath,
+                     std::string* cut = nullptr);
 // out = Type1, Type2, ... of [Types] up to the first missing one, as read.
 void ReadTypeList(const std::string& iniPath, std::vector<std::string>& out);
 void ReadTypeList(const platform::ProfileText& ini, std::vector<std::string>& out);

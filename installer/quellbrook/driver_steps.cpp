@@ -12,6 +12,7 @@
 #include "installer/steps/control_step.hpp"
 #include "installer/steps/device_step.hpp"
 #include "installer/steps/template_step.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/path.hpp"
 
 namespace quellbrook {
@@ -105,6 +106,14 @@ int ReadDeviceRecords(const std::string& devicesFile, const std::string& log,
 
 int ReadDeviceRecords(const platform::ProfileText& devices, const std::string& devicesFile,
                       const std::string& log, std::vector<DeviceRecord>& out) {
+  // A devices file lists its devices in [Devices], if none: one without it was cut before.
+  if (!devices.HasSection("Devices")) {
+    WriteLogLine(
+        log,
+        std::string(kDevicesFailurePrefix) + platform::EndsBeforeText(devicesFile, "[Devices]"),
+        kLogError);
+    return kDevicesFileMissing;
+  }
   for (int n = 1;; ++n) {
     const std::string name =
         devices.String("Devices", FormatText("Device%d", n), "", kDeviceValueSize);

@@ -66,7 +66,8 @@ void NoteCopyResult(RunFlags& flags, int result);
 bool EndsRun(RunFlags& flags, int result);
 
 // The devices of the file's [Devices] list, Device1 on until the first missing one: 0, or
-// 3014 / 3015 (logged) for a blank type or an empty annotation id.
+// 3014 / 3015 (logged) for a blank type or an empty annotation id, or 1001 (logged as a
+// cut file) when the file has no [Devices] section.
 int ReadDeviceRecords(const std::string& devicesFile, const std::string& log,
                       std::vector<DeviceRecord>& out);
 // The same over the file's text already read; devicesFile names it in the messages.

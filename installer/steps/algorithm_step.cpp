@@ -35,12 +35,22 @@ bool AlgorithmStep::WriteAlgorithmFile(const std::string& iniPath, int& count,
       reason = TooManyIniEntries("algorithms", iniPath);
       return false;
     }
+    // The file declares its algorithms, if none: one cut before or inside its count is cut.
+    reason = CutIniEntryKeys(ini, iniPath, kSection, {"NumAlgorithms"});
+    if (!reason.empty()) return false;
     reason = CutIniEntries(ini, iniPath, kSection, "NumAlgorithms", "algorithms",
                            NumberedKeyHeld(ini, kSection, "Alg", "Name"));
     if (!reason.empty()) return false;
     for (int i = 1; i <= entries; ++i) {
       const std::string name = ReadEntry(ini, i, "Name", "");
       if (name.empty()) continue;
+      // A named algorithm's record always carries its type and program id, and its id and
+      // CIF name keys stand even when blank: a file that ends before them is cut, not an
+      // algorithm of no type.
+      reason = CutIniEntryKeys(ini, iniPath, kSection,
+                               {FormatText("Alg%dType", i), FormatText("Alg%dProgID", i)},
+                               {FormatText("Alg%dID", i), FormatText("Alg%dCifName", i)});
+      if (!reason.empty()) return false;
       const std::string id = ReadEntry(ini, i, "ID", "");
       const std::string type = ReadEntry(ini, i, "Type", "");
       const std::string progId = ReadEntry(ini, i, "ProgID", "");

@@ -12,6 +12,7 @@
 #include "installer/framework/text_functions.hpp"
 #include "installer/steps/load_file_output.hpp"
 #include "installer/steps/step_sequence.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/path.hpp"
 #include "platform/profile.hpp"
 
@@ -333,6 +334,37 @@ bool CifParamConverter::ConvertAnalysis() {
   return true;
 }
 
+std::string CifParamConverter::CutDefinitions(int mode) const {
+  const std::string& path = definitionIniPath;
+  std::vector<std::string> sections;
+  if (mode != 0) {
+    sections = {"Chip", scanner};
+  } else {
+    // A definition declares its sections; one that lists none was cut before its list.
+    if (!mDefinitions.HasSection(kSectionList))
+      return platform::EndsBeforeText(path, "[" + std::string(kSectionList) + "]");
+    for (const char* group : {"Server", "Grid", "Cell", "Chip"})
+      for (const AnalysisSection& section : ReadAnalysisSectionList(group, mDefinitions, nullptr))
+        sections.push_back(section.name);
+  }
+  // Each section read declares its default parameters, and holds every parameter that
+  // any of its counts declares.
+  for (const std::string& section : sections) {
+    if (std::string cut = CutIniEntryKeys(mDefinitions, path, section, {"DefParamCount"});
+        !cut.empty())
+      return cut;
+    for (const std::string prefix : {"Def", "Min", "Max"}) {
+      const std::string items = prefix + " parameters of [" + section + "]";
+      const std::string entry = prefix + "Param";
+      if (std::string cut = CutIniEntries(mDefinitions, path, section, prefix + "ParamCount", items,
+                                          NumberedKeyHeld(mDefinitions, section, entry));
+          !cut.empty())
+        return cut;
+    }
+  }
+  return {};
+}
+
 bool CifParamConverter::ConvertScan() {
   ParamList declarations, resolved;
   ReadDeclarations("Chip", "Def", declarations);
@@ -373,6 +405,10 @@ int CifParamConverter::ConvertCifParameters(const std::string& type, int mode) {
   }
   mCif = platform::ProfileText::Read(cifPath);
   mDefinitions = platform::ProfileText::Read(definitionIniPath);
+  if (const std::string cut = CutDefinitions(mode); !cut.empty()) {
+    LogError(cut);
+    return 0;
+  }
   const bool converted = mode == 0 ? ConvertAnalysis() : ConvertScan();
   return converted && CheckRecords(type) ? 1 : 0;
 }

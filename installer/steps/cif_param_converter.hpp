@@ -151,6 +151,9 @@ class CifParamConverter {
   void ReadDeclarations(std::string_view section, std::string_view prefix, ParamList& list);
   bool ConvertAnalysis();
   bool ConvertScan();
+  // The cut-file words for a definition that ends before a section it reads, or before
+  // a declaration its counts give; empty when whole. mode as ConvertCifParameters.
+  std::string CutDefinitions(int mode) const;
   std::string GhostGridsValue() const;
   // Refuses records whose fields would shift the load file's fields.
   bool CheckRecords(const std::string& type);

@@ -56,15 +56,13 @@ int ControlStep::ReadControlsIni(const platform::ProfileText& ini, const std::st
     WriteLogLine(logPath, kFailurePrefix + cut, kLogError);
     return kWriteIntermediateFilesFailed;
   };
-  const std::function<bool(int)> setKeyHeld = NumberedKeyHeld(ini, kSection, "ControlSet", "Assay");
-  if (const std::string cut = CutIniEntries(
-          ini, iniPath, kSection, "NumControlSets", "control sets",
-          [&](int n) {
-            if (!setKeyHeld(n)) return false;
-            const std::string assay = ReadValue(ini, kSection, FormatText("ControlSet%dAssay", n));
-            return assay.empty() || ini.HasSection(assay);
-          });
-      !cut.empty())
+  // The file stands, so it declares its sets, if none; a set is held once its algorithm
+  // key stands. A set whose assay has no section of its own contributes no records.
+  if (std::string cut = CutIniEntryKeys(ini, iniPath, kSection, {"NumControlSets"});
+      !cut.empty() ||
+      !(cut = CutIniEntries(ini, iniPath, kSection, "NumControlSets", "control sets",
+                            NumberedKeyHeld(ini, kSection, "ControlSet", "Alg")))
+           .empty())
     return refuseCut(cut);
   int entries = 0;
   const std::string algorithmIni = platform::JoinPath(sourceFolder, kAlgorithmIni);
@@ -72,6 +70,11 @@ int ControlStep::ReadControlsIni(const platform::ProfileText& ini, const std::st
   for (int i = 1; i <= count; ++i) {
     const std::string assay = ReadValue(ini, kSection, FormatText("ControlSet%dAssay", i));
     const std::string algorithm = ReadValue(ini, kSection, FormatText("ControlSet%dAlg", i));
+    // An assay's section that stands declares its controls.
+    if (!assay.empty() && ini.HasSection(assay))
+      if (const std::string cut = CutIniEntryKeys(ini, iniPath, assay, {"NumControls"});
+          !cut.empty())
+        return refuseCut(cut);
     const int controls = assay.empty() ? 0 : ini.Count(assay, "NumControls", 0);
     if (assay.empty() || algorithm.empty() || controls <= 0) {
       sets.emplace_back();

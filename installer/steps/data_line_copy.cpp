@@ -8,6 +8,7 @@
 #include "installer/framework/text_functions.hpp"
 #include "installer/steps/load_file_output.hpp"
 #include "installer/steps/step_sequence.hpp"
+#include "installer/steps/unended_line.hpp"
 #include "platform/file_replacement.hpp"
 #include "platform/line_reader.hpp"
 
@@ -55,6 +56,11 @@ bool CopyDataLines(const std::string& sourcePath, const char* loadFile, int fiel
       break;
     }
     if (line.empty()) continue;
+    if (!reader.LineEnded()) {
+      refusal = UnendedLastLineText(sourcePath);
+      written = false;
+      break;
+    }
     const auto found = 1 + std::count(line.begin(), line.end(), kLoadFileSeparator);
     if (found != fields) {
       refusal = FormatText("Line %lld of %s has %d fields where %d are expected.", number,

@@ -80,8 +80,14 @@ int FluidicsStep::RunFluidicsStep() {
     for (const std::string& station : stations) {
       if (!IsInArraySet(station, type, devicesIni)) continue;
       std::vector<std::string> stationProtocols;
+      std::string cut;
       if (IsPlainLibraryName(station))
-        ReadProtocolList(stationProtocols, platform::JoinPath(typeFolder, station + ".INI"));
+        ReadProtocolList(stationProtocols, platform::JoinPath(typeFolder, station + ".INI"), &cut);
+      // A station file that ends before the protocols it declares installs none of them.
+      if (!cut.empty()) {
+        WriteLogLine(logPath, FormatMessageText(kFluidicsFailed, cut.c_str()), kLogError);
+        if (overall == kResultSuccess) overall = kFluidicsFailed;
+      }
       if (stationProtocols.empty()) window.SetStep(8);
       for (const std::string& protocol : stationProtocols) {
         BeginStepItem(*this, window,

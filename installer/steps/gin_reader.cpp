@@ -16,6 +16,8 @@
 #include "installer/steps/load_file_output.hpp"
 #include "installer/steps/source_lines.hpp"
 #include "installer/steps/step_sequence.hpp"
+#include "installer/steps/unended_line.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/parallel_tasks.hpp"
 #include "platform/path.hpp"
@@ -161,7 +163,16 @@ bool NextLine(SourceLines& file, std::string_view& line, bool& ended) {
 
 // The file after its first line was read for its version: URLs, header lines and rows.
 // False when a line is longer than the read limit or something was refused.
-bool ReadGinLines(ByteSource& source, int version, std::string_view type, Conversion& conversion) {
+bool ReadGinLines(ByteSource& source, int version, std::string_view type, Conversion& conversion,
+                  std::string_view path) {
+  // A GIN file is written by a tool, every line with its line end: one whose last line has
+  // none was cut inside it.
+  if (const std::optional<std::uint64_t> size = source.Size(); size && *size > 0) {
+    char last = 0;
+    bool failed = false;
+    if (source.Read(*size - 1, &last, 1, failed) == 1 && last != '\n')
+      return conversion.Refuse(UnendedLastLineText(path));
+  }
   GinSlotLease opening(1);
   SourceLines file(source, 0, opening[0].input, kFirstRead, kGinLineLimit);
   bool ok = true;
@@ -173,12 +184,20 @@ bool ReadGinLines(ByteSource& source, int version, std::string_view type, Conver
     ok = NextLine(file, line, ended);
     if (!ended) top[i] = std::string(line);
   }
+  // Its first three lines carry the version and the URL count, or the identifier source
+  // and the URL.
+  if (ok && ended)
+    return conversion.Refuse(
+        platform::HeaderLacksText(path, version == 2 ? "URL line count" : "URL"));
   if (ok && version == 2) {
     const int urls = std::atoi(ValueAfterEquals(top[2]).c_str());
     std::string x, y, z;
     for (int i = 0; i < urls && ok; ++i) {
       ok = NextLine(file, line, ended);
-      if (ended) break;
+      // The URL lines the file declares are all there, or the file was cut among them.
+      if (ended)
+        return conversion.Refuse(platform::CutFileText(path, static_cast<std::uint64_t>(urls),
+                                                       "URL lines", static_cast<std::uint64_t>(i)));
       if (ok) {
         SplitUrlLine(line, x, y, z);
         ok = conversion.WriteUrl(x, y, z);
@@ -273,7 +292,7 @@ int GinReader::ReadGinFile(const std::string& type, const std::string& folder) {
     return conversion.Close() && written ? 1 : 0;
   }
 
-  bool ok = ReadGinLines(source, version, type, conversion);
+  bool ok = ReadGinLines(source, version, type, conversion, path);
   if (!ok && refusal.empty())
     refusal =
         FormatText("A line of %s is longer than %zu characters.", path.c_str(), kGinLineLimit);
@@ -290,7 +309,7 @@ std::size_t FuzzReadGin(const std::uint8_t* data, std::size_t size) {
   const int version = VersionOfSource(source);
   Conversion conversion(reader, "Chip");
   if (!conversion.Open()) return 0;
-  ReadGinLines(source, version, "Chip", conversion);
+  ReadGinLines(source, version, "Chip", conversion, "GIN file");
   conversion.Close();
   return static_cast<std::size_t>(reader.descriptionCount);
 }

@@ -209,6 +209,23 @@ int LibFileCopier::CopyListedFiles(std::string subFolder, std::string iniPath,
       return finish();
     }
   }
+  // A list that ends before the protocols or files it declares is cut: nothing of it is
+  // copied.
+  // A file may list no files at all, but a list that stands declares its protocols.
+  std::string cut = ini.HasSection(kProtocolsSection)
+                        ? CutIniEntryKeys(ini, iniPath, kProtocolsSection, {"NumProtocols"})
+                        : std::string();
+  if (cut.empty())
+    cut = CutIniEntries(ini, iniPath, kProtocolsSection, "NumProtocols", "protocols",
+                        NumberedKeyHeld(ini, kProtocolsSection, "Protocol", "NumFiles"));
+  for (int group = 1; group <= groups && cut.empty(); ++group)
+    cut = CutIniEntries(
+        ini, iniPath, kProtocolsSection, filesKey(group), FormatText("files of protocol %d", group),
+        NumberedKeyHeld(ini, kProtocolsSection, FormatText("Protocol%dFile", group)));
+  if (!cut.empty()) {
+    report.Fail(cut);
+    return finish();
+  }
   if (groups > 0) WriteLogLine(logPath, progressText, kLogInfo);
   const std::string fromFolder =
       platform::JoinPath(platform::JoinPath(sourceFolder, subFolder), kLibFilesFolder);

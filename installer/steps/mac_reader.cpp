@@ -8,6 +8,7 @@
 #include "installer/framework/text_functions.hpp"
 #include "installer/steps/load_file_output.hpp"
 #include "installer/steps/step_sequence.hpp"
+#include "installer/steps/unended_line.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/path.hpp"
 
@@ -41,6 +42,10 @@ bool ReadMacLines(platform::LineReader& file, const std::string& protocol, const
               ? FormatText("Line %lld of %s is longer than %zu characters.",
                            static_cast<long long>(file.LineNumber()), where.c_str(), kMacLineLimit)
               : std::string(MessageText(kMacReadFailed));
+      return false;
+    }
+    if (!file.LineEnded()) {
+      error = UnendedLastLineText(where);
       return false;
     }
     if (line.substr(0, kVariablePrefix.size()) != kVariablePrefix) continue;

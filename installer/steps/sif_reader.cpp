@@ -9,6 +9,7 @@
 #include "installer/framework/text_functions.hpp"
 #include "installer/steps/load_file_output.hpp"
 #include "installer/steps/step_sequence.hpp"
+#include "installer/steps/unended_line.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/path.hpp"
 #include "platform/text_trim.hpp"
@@ -36,12 +37,16 @@ class SifLines {
         return false;
       cut = status == platform::LineStatus::kCut;
       if (line.empty()) continue;
+      if (!mFile.LineEnded()) mUnended = true;
       return true;
     }
   }
+  // Whether a line without its line end was given: the file was cut inside it.
+  bool Unended() const { return mUnended; }
 
  private:
   platform::LineReader mFile;
+  bool mUnended = false;
 };
 
 // Skips the header part, then writes a record per probe set, with warnings for sequences that
@@ -93,6 +98,12 @@ bool ReadSifLines(SifLines& file, const std::string& type, const std::string& wh
     output.Field(name, kLoadFileSeparator);
     output.Field(sequence, '\n');
     ++reader.recordCount;
+  }
+  // A file that ends inside its last line is cut; one that ends at a line end is whole,
+  // for nothing counts its probe sets (a name with no sequence line after it is dropped).
+  if (file.Unended()) {
+    error = UnendedLastLineText(where);
+    return false;
   }
   return true;
 }

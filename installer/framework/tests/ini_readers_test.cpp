@@ -14,6 +14,7 @@
 
 #include "installer/framework/part_numbers.hpp"
 #include "platform/byte_writer.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/tests/temp_folder.hpp"
 #include "scramble/tamsk.h"
 
@@ -135,14 +136,17 @@ TEST(IniReaders, AlgorithmCifNameAndTypeMatching) {
 
 TEST(IniReaders, ListsLongerThanTheFileCanHoldAreHeldOrRefused) {
   TempFolder folder;
-  // A count beyond the file's bytes reads only what is there, at once.
+  // A count beyond the file's bytes is told at once: a protocol list that declares more
+  // than it holds is cut and gives none; a lookup reads only what is there.
   const std::string small = WriteFile(folder, "Small.INI",
                                       "[Protocols]\nNumProtocols=2147483647\nProtocol1=Wash\n"
                                       "[Algorithms]\nNumAlgorithms=2147483647\n"
                                       "Alg1Name=MAS\nAlg1CifName=mas5.cif\n");
   std::vector<std::string> protocols;
-  EXPECT_EQ(ReadProtocolList(protocols, small), 1);
-  EXPECT_EQ(protocols, std::vector<std::string>{"Wash"});
+  std::string cut;
+  EXPECT_EQ(ReadProtocolList(protocols, small, &cut), 1);
+  EXPECT_TRUE(protocols.empty());
+  EXPECT_EQ(cut, platform::CutFileText(small, 2147483647, "protocols", 1));
   std::string cif;
   EXPECT_TRUE(GetAlgorithmCifName(small, "mas", cif));
   EXPECT_EQ(cif, "mas5.cif");

@@ -251,7 +251,9 @@ class ServerInstallTest : public HostSessionTest {
     std::ofstream(source / "Assay_protocol.txt") << "Expr3;Hyb_640;1;Wash\n";
     std::ofstream(source / "Template.txt") << "Sample;Age;number;\n";
     std::ofstream(source / "Algorithm.ini")
-        << "[Algorithms]\nNumAlgorithms=2\nAlg1Name=Stat\nAlg1ID=1\nAlg2Name=Geno\nAlg2ID=2\n";
+        << "[Algorithms]\nNumAlgorithms=2\nAlg1Name=Stat\nAlg1ID=1\nAlg1Type=Expression\n"
+           "Alg1ProgID=P.1\nAlg1CifName=\nAlg2Name=Geno\nAlg2ID=2\nAlg2Type=Genotyping\n"
+           "Alg2ProgID=P.2\nAlg2CifName=\n";
   }
 
   HostRun Install() {
@@ -283,7 +285,8 @@ TEST_F(ServerInstallTest, AFullDiskEndsTheRunAtTheLoadFileThatDidNotFit) {
   algorithms << "[Algorithms]\nNumAlgorithms=3000\n";
   for (int i = 1; i <= 3000; ++i)
     algorithms << "Alg" << i << "Name=Algorithm " << i << "\nAlg" << i
-               << "ProgID=" << std::string(300, 'p') << "\n";
+               << "ProgID=" << std::string(300, 'p') << "\nAlg" << i << "Type=T\nAlg" << i
+               << "ID=\nAlg" << i << "CifName=\n";
   algorithms.close();
   HostRun run;
   {

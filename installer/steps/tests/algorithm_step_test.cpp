@@ -13,10 +13,19 @@
 #include "installer/framework/ini_readers.hpp"
 #include "installer/framework/message_table.hpp"
 #include "installer/steps/tests/step_road.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/tests/file_size_limit.hpp"
 
 namespace quellbrook {
 namespace {
+
+// The keys that every named algorithm's record carries, for entry n: its id and CIF name
+// (blank unless given), type T and a program id.
+std::string CarriedKeys(int n, const std::string& progId = "P", const std::string& id = "") {
+  const std::string key = "Alg" + std::to_string(n);
+  return key + "ID=" + id + "\n" + key + "Type=T\n" + key + "ProgID=" + progId + "\n" + key +
+         "CifName=\n";
+}
 
 using testing::LogMessages;
 using testing::ReadWholeFile;
@@ -45,33 +54,53 @@ TEST_P(AlgorithmStepTest, LoadFileSkipsNamelessEntriesTrimsAndFollowsTheVersion)
                  "[Algorithms]\nNumAlgorithms=3\n"
                  "Alg1Name= Stat \nAlg1ID=1\nAlg1Type=Expr\nAlg1ProgID=P.1\nAlg1CifName=stat.cif\n"
                  "Alg2Name=\nAlg2ID=2\n"
-                 "Alg3Name=Geno\nAlg3ID= 3 \nAlg3UsersetFlag=1\n");
+                 "Alg3Name=Geno\nAlg3ID= 3 \nAlg3Type=Geno\nAlg3ProgID=P.3\nAlg3CifName=\n"
+                 "Alg3UsersetFlag=1\n");
   int count = -1;
   ASSERT_TRUE(mStep.WriteAlgorithmFile(Source(), count));
   EXPECT_EQ(count, 2);
-  EXPECT_EQ(ReadWholeFile(Work(kAlgorithmLoadFile)), "Stat;1;Expr;P.1;stat.cif;0\nGeno;3;;;;1\n");
+  EXPECT_EQ(ReadWholeFile(Work(kAlgorithmLoadFile)),
+            "Stat;1;Expr;P.1;stat.cif;0\nGeno;3;Geno;P.3;;1\n");
 
   mSession.version = 3.0;
   ASSERT_TRUE(mStep.WriteAlgorithmFile(Source(), count));
-  EXPECT_EQ(ReadWholeFile(Work(kAlgorithmLoadFile)), "Stat;1;Expr;P.1;stat.cif\nGeno;3;;;\n");
+  EXPECT_EQ(ReadWholeFile(Work(kAlgorithmLoadFile)),
+            "Stat;1;Expr;P.1;stat.cif\nGeno;3;Geno;P.3;\n");
 
+  // A file declares its algorithms, if none; one without the count was cut before it.
   AlgorithmStep alone;
-  WriteWholeFile(Source(), "[Other]\n");
+  WriteWholeFile(Source(), "[Algorithms]\nNumAlgorithms=0\n");
   ASSERT_TRUE(alone.WriteAlgorithmFile(Source(), count));
   EXPECT_EQ(count, 0);
   EXPECT_EQ(ReadWholeFile(Work(kAlgorithmLoadFile)), "");
+  for (const char* cut : {"", "[Other]\n", "[Algorithms]\nNumAlgorithms="}) {
+    WriteWholeFile(Source(), cut);
+    std::string words;
+    EXPECT_FALSE(alone.WriteAlgorithmFile(Source(), count, &words)) << cut;
+    EXPECT_EQ(words, platform::EndsBeforeText(Source(), "key NumAlgorithms of [Algorithms]"));
+  }
 
   // A value with the separator would shift every later field: refused.
-  WriteWholeFile(Source(), "[Algorithms]\nNumAlgorithms=1\nAlg1Name=A\nAlg1ProgID=x;y\n");
+  WriteWholeFile(Source(), "[Algorithms]\nNumAlgorithms=1\nAlg1Name=A\n" + CarriedKeys(1, "x;y"));
   std::string refusal;
   EXPECT_FALSE(alone.WriteAlgorithmFile(Source(), count, &refusal));
   EXPECT_EQ(refusal, "The value 'x;y' holds the load file's separator ';'.");
+
+  // A named algorithm without the keys its record carries: the file was cut inside it.
+  for (const char* lost : {"Alg1Type=T\n", "Alg1ProgID=P\n", "Alg1ID=\n", "Alg1CifName=\n"}) {
+    std::string text = "[Algorithms]\nNumAlgorithms=1\nAlg1Name=A\n" + CarriedKeys(1);
+    text.erase(text.find(lost), std::string(lost).size());
+    WriteWholeFile(Source(), text);
+    EXPECT_FALSE(alone.WriteAlgorithmFile(Source(), count, &refusal)) << lost;
+    const std::string key(lost, std::string(lost).find('='));
+    EXPECT_EQ(refusal, platform::EndsBeforeText(Source(), "key " + key + " of [Algorithms]"));
+  }
 }
 
 TEST_P(AlgorithmStepTest, InstallsThroughTheToolsAndReports) {
-  WriteWholeFile(Source(),
-                 "[Algorithms]\nNumAlgorithms=2\nAlg1Name=Stat\nAlg1ID=1\nAlg2Name=Geno\nAlg2ID=7\n"
-                 "Alg2UsersetFlag=1\n");
+  WriteWholeFile(Source(), "[Algorithms]\nNumAlgorithms=2\nAlg1Name=Stat\n" +
+                               CarriedKeys(1, "P", "1") + "Alg2Name=Geno\n" +
+                               CarriedKeys(2, "P", "7") + "Alg2UsersetFlag=1\n");
   EXPECT_EQ(mStep.RunAlgorithmStep(), 0);
   EXPECT_EQ(Algorithms(), (std::vector<std::string>{"Geno|7|1", "Stat|1|0"}));
   EXPECT_EQ(LogMessages(mStep.logPath),
@@ -100,7 +129,7 @@ TEST_P(AlgorithmStepTest, FailuresReportTheirErrorAndAlwaysDropTheTemporaryObjec
   EXPECT_EQ(mStep.RunAlgorithmStep(), 1001);
   EXPECT_EQ(mSession.CountTableRows("LOAD_ALG"), 0);
   // A refused value: 2001 with the reason, dropped too, nothing installed.
-  WriteWholeFile(Source(), "[Algorithms]\nNumAlgorithms=1\nAlg1Name=A;B\n");
+  WriteWholeFile(Source(), "[Algorithms]\nNumAlgorithms=1\nAlg1Name=A;B\n" + CarriedKeys(1));
   EXPECT_EQ(mStep.RunAlgorithmStep(), 2001);
   const std::vector<std::string> log = LogMessages(mStep.logPath);
   ASSERT_EQ(log.size(), 6u);
@@ -112,7 +141,7 @@ TEST_P(AlgorithmStepTest, FailuresReportTheirErrorAndAlwaysDropTheTemporaryObjec
   EXPECT_TRUE(Algorithms().empty());
 
   // The drops really ran: the load script can create its table again and the step works.
-  WriteWholeFile(Source(), "[Algorithms]\nNumAlgorithms=1\nAlg1Name=A\n");
+  WriteWholeFile(Source(), "[Algorithms]\nNumAlgorithms=1\nAlg1Name=A\n" + CarriedKeys(1));
   EXPECT_EQ(mStep.RunAlgorithmStep(), 0);
   EXPECT_EQ(Algorithms(), std::vector<std::string>{"A||0"});
 }
@@ -137,7 +166,7 @@ TEST_P(AlgorithmStepTest, CountsBeyondWhatTheFileCanHoldAreNotReadKeyByKey) {
 }
 
 TEST_P(AlgorithmStepTest, RowCountAndLibraryLogDecideTheOutcome) {
-  WriteWholeFile(Source(), "[Algorithms]\nNumAlgorithms=1\nAlg1Name=A\n");
+  WriteWholeFile(Source(), "[Algorithms]\nNumAlgorithms=1\nAlg1Name=A\n" + CarriedKeys(1));
   // A procedure that logs its own failure; the status is compared without case.
   auto procedureLogging = [&](const char* status) {
     WriteWholeFile(Work("sql_load_alg.sql"),
@@ -156,7 +185,7 @@ TEST_P(AlgorithmStepTest, RowCountAndLibraryLogDecideTheOutcome) {
                  "CREATE TABLE LOAD_ALG (a varchar(9), b varchar(9) NOT NULL, c varchar(9),"
                  " d varchar(9), e varchar(9), f varchar(9))\nGO\n");
   EXPECT_EQ(mStep.RunAlgorithmStep(), 3003);
-  EXPECT_EQ(ReadWholeFile(Work(kAlgorithmLoadFile)), "A;;;;;0\n");
+  EXPECT_EQ(ReadWholeFile(Work(kAlgorithmLoadFile)), "A;;T;P;;0\n");
   const std::vector<std::string> log = LogMessages(mStep.logPath);
   std::vector<std::string> errors;
   for (const std::string& line : log)
@@ -190,7 +219,7 @@ TEST_P(AlgorithmStepTest, TheMostAlgorithmsInstallInOneRun) {
 TEST_P(AlgorithmStepTest, AFullDiskFailsTheLoadFileNotTheLoad) {
   std::string text = "[Algorithms]\nNumAlgorithms=3000\n";
   for (int i = 1; i <= 3000; ++i)
-    text += "Alg" + std::to_string(i) + "Name=" + std::string(200, 'a') + "\n";
+    text += "Alg" + std::to_string(i) + "Name=" + std::string(200, 'a') + "\n" + CarriedKeys(i);
   WriteWholeFile(Source(), text);
   {
     platform::testing::FileSizeLimit limit(256 << 10);
@@ -211,8 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, AlgorithmStepTest, ::testing::Values(Road::kSqlS
 class AlgorithmStepRoadsTest : public AlgorithmStepTest {};
 
 TEST_P(AlgorithmStepRoadsTest, InstallsThroughTheRoadsToolsAndDropsTheTemporaryTable) {
-  WriteWholeFile(Source(),
-                 "[Algorithms]\nNumAlgorithms=2\nAlg1Name=Stat\nAlg1ID=1\nAlg2Name=Geno\n");
+  WriteWholeFile(Source(), "[Algorithms]\nNumAlgorithms=2\nAlg1Name=Stat\n" +
+                               CarriedKeys(1, "P", "1") + "Alg2Name=Geno\n" + CarriedKeys(2));
   EXPECT_EQ(mStep.RunAlgorithmStep(), 0) << ReadWholeFile(mStep.logPath);
   EXPECT_EQ(Algorithms(), (std::vector<std::string>{"Geno||0", "Stat|1|0"}));
   EXPECT_EQ(LogMessages(mStep.logPath).back(), "Install Algorithms Successfully.");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "installer/steps/tests/step_road.hpp"
+#include "installer/steps/unended_line.hpp"
 #include "tools/libgen/assay_files.hpp"
 
 namespace quellbrook {
@@ -37,9 +38,14 @@ class AssayStepTest : public testing::StepRoadTest {
 };
 
 TEST_P(AssayStepTest, LoadFileHoldsTheDataLinesWholeAndRefusesShiftedFields) {
-  // CRLF and LF lines, blank lines and a last line without its end.
-  WriteWholeFile(SourceFile(), "A;P;1;wash\r\n\r\n\nA;P;2;\nB;Q;1;x y\r\n\r\nB;Q;2;end");
+  // CRLF and LF lines and blank lines; a last line without its end was cut inside it.
+  const std::string text = "A;P;1;wash\r\n\r\n\nA;P;2;\nB;Q;1;x y\r\n\r\nB;Q;2;end";
+  WriteWholeFile(SourceFile(), text);
   int count = -1;
+  std::string cut;
+  EXPECT_FALSE(mStep.CopyAssayFile(SourceFile(), count, &cut));
+  EXPECT_EQ(cut, UnendedLastLineText(SourceFile()));
+  WriteWholeFile(SourceFile(), text + "\n");
   ASSERT_TRUE(mStep.CopyAssayFile(SourceFile(), count));
   EXPECT_EQ(count, 4);
   EXPECT_EQ(ReadWholeFile(Work(kAssayLoadFile)), "A;P;1;wash\nA;P;2;\nB;Q;1;x y\nB;Q;2;end\n");

@@ -103,7 +103,8 @@ TEST_P(CutIniFilesTest, EveryIniFileCutBetweenItsEntriesIsRefusedAndInstallsNoth
   for (std::uint64_t n = 0; n < 4; ++n)
     algorithmCuts.push_back({LineStart(algorithmText, "Alg" + std::to_string(n + 1) + "Name"), n});
   // Two control sets, the second one's assay with two controls: cut before the second
-  // set's section the file holds one set; cut inside that section, fewer controls.
+  // set's keys the file holds one set; cut inside that set's section, fewer controls. (A
+  // set whose assay has no section at all contributes no records, as in a whole file.)
   const std::string text = libgen::ControlsIniText(
       {{"Expr3", "Alg1", {{"AFFX-Hyb", {"HybA_at", "HybB_at"}}}},
        {"Geno2", "None", {{"AFFX-Geno", {"Geno1_at"}}, {"AFFX-Cut", {"Cut1_at", "Cut2_at"}}}}});
@@ -115,7 +116,7 @@ TEST_P(CutIniFilesTest, EveryIniFileCutBetweenItsEntriesIsRefusedAndInstallsNoth
        text,
        "control sets",
        2,
-       {{LineStart(text, "ControlSet1Assay"), 0}, {LineStart(text, "[Expr3]"), 0}, {geno, 1}}},
+       {{LineStart(text, "ControlSet1Assay"), 0}, {LineStart(text, "ControlSet2Assay"), 1}}},
       {"Controls.INI controls",
        true,
        text,

@@ -207,7 +207,7 @@ TEST_F(GinReaderTest, StretchesAndThreadsGiveTheLoadFilesOfTheWholeFile) {
       "Sequence Type";
   for (int i = 1; i <= kGinClassifications; ++i) renamed += "\tNew " + std::to_string(i);
   text.insert(rowStart(100), renamed + "\r\n");
-  text.resize(text.size() - 2);
+  text.erase(text.size() - 2, 1);
 
   struct Outcome {
     int result;

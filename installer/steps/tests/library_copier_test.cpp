@@ -16,6 +16,7 @@
 
 #include "installer/framework/message_table.hpp"
 #include "installer/framework/tests/log_lines.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/path.hpp"
 #include "platform/tests/failing_writes.hpp"
 #include "platform/tests/file_size_limit.hpp"
@@ -78,7 +79,7 @@ TEST_F(LibFileCopierTest, ListedFilesAreCopiedWithTheirAttributesAndTheRunningDe
   WriteIni(
       "NumProtocols=2\r\nProtocol1NumFiles=3\r\nProtocol1File1=a.cif\r\nProtocol1Attr1=r\r\n"
       "Protocol1File2=b.psi\r\nProtocol1File3=\r\nProtocol2NumFiles=3\r\n"
-      "Protocol2File1=c.txt\r\nProtocol2Attr1=RW\r\n");
+      "Protocol2File1=c.txt\r\nProtocol2Attr1=RW\r\nProtocol2File3=\r\n");
   EXPECT_EQ(CopyListed(), kCopyDone);
   EXPECT_EQ(ReadWholeFile(Dest("a.cif")), "A1");
   EXPECT_EQ(ReadWholeFile(Dest("b.psi")), "B1");
@@ -105,11 +106,17 @@ TEST_F(LibFileCopierTest, AnEmptyListCopiesAndLogsNothingAndShowsNoWindow) {
   Ship("a.cif", "A1");
   WriteIni("NumProtocols=0\r\nProtocol1NumFiles=1\r\nProtocol1File1=a.cif\r\n");
   EXPECT_EQ(CopyListed(), kCopyDone);
-  WriteIni("");
+  mTemp.Write("source/ChipA_Files/Analysis.ini", "[Other]\r\n");
   EXPECT_EQ(CopyListed(), kCopyDone);
   EXPECT_EQ(Count(mCopier.ProgressEvents(), "show"), 0);
   EXPECT_FALSE(fs::exists(Dest("a.cif")));
   EXPECT_FALSE(fs::exists(mCopier.logPath));
+  // A list that stands without its count was cut inside it.
+  WriteIni("");
+  EXPECT_EQ(CopyListed(), kThereAreErrors);
+  EXPECT_EQ(LogMessages(mCopier.logPath).back(),
+            "ERROR: Failed to copy files. " +
+                platform::EndsBeforeText(Ini(), "key NumProtocols of [Protocols]"));
 }
 
 TEST_F(LibFileCopierTest, FailedCopiesAndNamesLeavingTheFolderAreReportedAsErrors) {
@@ -147,14 +154,16 @@ TEST_F(LibFileCopierTest, FailedCopiesAndNamesLeavingTheFolderAreReportedAsError
             "ERROR: Failed to copy files. " + Ini() +
                 " lists 2000000000 protocols; at most 9999 are read.");
 
-  // Counts beyond the file's bytes read only what is there; a file that could list more
-  // than 10000 files in all copies none of them.
+  // Counts beyond what the file holds are a cut file, of which nothing is copied; a file
+  // that could list more than 10000 files in all copies none of them either.
   WriteIni(
       "NumProtocols=2\r\nProtocol1NumFiles=9999\r\nProtocol1File1=a.cif\r\n"
       "Protocol2NumFiles=9999\r\n");
-  EXPECT_EQ(CopyListed(), kCopyDone);
-  EXPECT_EQ(ReadWholeFile(Dest("a.cif")), "A1");
-  fs::remove(Dest("a.cif"));
+  EXPECT_EQ(CopyListed(), kThereAreErrors);
+  EXPECT_FALSE(fs::exists(Dest("a.cif")));
+  EXPECT_EQ(LogMessages(mCopier.logPath).back(),
+            "ERROR: Failed to copy files. " +
+                platform::CutFileText(Ini(), 9999, "files of protocol 1", 1));
   WriteIni(
       "NumProtocols=2\r\nProtocol1NumFiles=9999\r\nProtocol1File1=a.cif\r\n"
       "Protocol2NumFiles=9999\r\n;" +

@@ -65,7 +65,9 @@ class LoadFileWritesTest : public ::testing::Test {
     std::string algorithms = "[Algorithms]\nNumAlgorithms=2000\n";
     for (int i = 1; i <= 2000; ++i)
       algorithms += "Alg" + std::to_string(i) + "Name=Algorithm " + std::to_string(i) + "\nAlg" +
-                    std::to_string(i) + "ProgID=" + std::string(100, 'p') + "\n";
+                    std::to_string(i) + "ProgID=" + std::string(100, 'p') + "\nAlg" +
+                    std::to_string(i) + "Type=T\nAlg" + std::to_string(i) + "ID=\nAlg" +
+                    std::to_string(i) + "CifName=\n";
     const std::string algorithmIni = mTemp.Write("Algorithm.ini", algorithms);
     for (int i = 0; i < 2000; ++i)
       mDevices.push_back({"Scanner" + std::to_string(i), "Scanner", std::string(100, 'd'),
@@ -238,8 +240,9 @@ TEST_F(LoadFileWritesTest, AStepsLoadFileIsWrittenWholeOrLeftOut) {
   // neither the earlier file nor a part of the new one.
   const std::string algorithmIni =
       mTemp.Write("Refused.ini",
-                  "[Algorithms]\nNumAlgorithms=2\nAlg1Name=A\nAlg2Name=B\n"
-                  "Alg2ProgID=x;y\n");
+                  "[Algorithms]\nNumAlgorithms=2\nAlg1Name=A\nAlg1ID=\nAlg1Type=T\n"
+                  "Alg1ProgID=P\nAlg1CifName=\nAlg2Name=B\nAlg2ID=\nAlg2Type=T\n"
+                  "Alg2ProgID=x;y\nAlg2CifName=\n");
   mDevices = {{"Scanner", "Scanner", "", "S-1", "SC"}, {"Station; B", "Fluidics", "", "F-3", "FB"}};
   const std::vector<std::pair<const char*, std::function<bool(std::string&)>>> writers = {
       {kAlgorithmLoadFile,

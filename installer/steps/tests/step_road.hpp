@@ -87,7 +87,8 @@ class StepRoadTest : public ::testing::TestWithParam<Road> {
   }
   void TearDown() override { std::filesystem::current_path(mPrevious); }
 
-  bool Oracle() const { return GetParam() == Road::kOracle; }
+  // The road of the test's parameter; a test registered on its own names its road here.
+  virtual bool Oracle() const { return GetParam() == Road::kOracle; }
   std::string Work(std::string_view name) const { return platform::JoinPath(mWork, name); }
   std::string Source(std::string_view name) const {
     return platform::JoinPath(mSandbox.File("source"), name);
