@@ -4,23 +4,29 @@
 // QVF file differ from those of the untouched dialog.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/array/chip_data.hpp"
 #include "engine/group/sample_grouping.hpp"
+#include "engine/group/sample_info.hpp"
 #include "engine/model/model.hpp"
+#include "platform/path.hpp"
 #include "shell/dialogs/array/export_cel_dialog.hpp"
 #include "shell/dialogs/array/export_probe_dialog.hpp"
 #include "shell/dialogs/array/scale_cel_dialog.hpp"
 #include "shell/dialogs/expression/export_expression_dialog.hpp"
 #include "shell/dialogs/expression/model_dialog.hpp"
 #include "shell/dialogs/expression/normalize_dialog.hpp"
+#include "shell/dialogs/group/get_external_page.hpp"
 #include "shell/tests/choice_results.hpp"
 #include "shell/tests/group_commands_test.hpp"
 #include "shell/views/array/scale_cel_command.hpp"
@@ -195,6 +201,153 @@ TEST_F(GroupJobChoicesTest, EveryChoiceReachesItsJob) {
             Satisfies("the median is near the target", [](const std::string& result) {
               return std::abs(std::stoi(result.substr(7)) - 1500) <= 15;
             })}});
+}
+
+// Every choice of the Open Group sheet's two pages, set through its control, reaches the
+// open: the log of the reading, the arrays' intensities or the layout differ.
+TEST_F(GroupJobChoicesTest, EveryChoiceOfTheOpenGroupSheetReachesTheOpen) {
+  CMainFrame& frame = OpenFrame();
+  OpenLiver(frame);
+  // Normalised QVF files, so that the unnormalised values are another choice.
+  prompts.AcceptDialogs();
+  ASSERT_TRUE(frame.OnCommand(ids::kNormalize));
+  const std::string twoArrays = platform::JoinPath(Folder(), "two");
+  std::filesystem::create_directories(twoArrays);
+  for (int a = 0; a < 2; ++a)
+    std::filesystem::copy_file(
+        mFiles.celPaths[static_cast<std::size_t>(a)],
+        platform::JoinPath(twoArrays,
+                           platform::FileName(mFiles.celPaths[static_cast<std::size_t>(a)])));
+  std::ofstream(File("info.txt"), std::ios::binary)
+      << "Array\tName\tTissue\nliver01\t\tliver\nliver02\t\tliver\nliver03\t\tbrain\n";
+  // Rows that read the cell files again rewrite the QVF files; every run starts from the
+  // normalised ones.
+  std::vector<std::pair<std::string, std::string>> qvfCopies;
+  for (const std::string& cel : mFiles.celPaths) {
+    CHIP_DATA data;
+    data.dataPath = cel;
+    qvfCopies.emplace_back(data.QvfPath(), data.QvfPath() + ".kept");
+    std::filesystem::copy_file(qvfCopies.back().first, qvfCopies.back().second);
+  }
+  std::size_t mark = 0;
+  Table open;
+  open.prepare = [&] {
+    for (const auto& [qvf, kept] : qvfCopies)
+      std::filesystem::copy_file(kept, qvf, std::filesystem::copy_options::overwrite_existing);
+    GroupSettings& settings = TheGroup().Settings();
+    settings.USE_UNNORM = settings.QEX5_SIGNAL = 0;
+    settings.SAMPLE_INFO_FILE.clear();
+    mark = LogLines().size();
+  };
+  open.run = [&frame] { ASSERT_TRUE(frame.OnCommand(ids::kOpenGroup)); };
+  // The open's log without its clock, and every array's intensities.
+  open.result = [&] {
+    std::string text;
+    const std::vector<std::string> lines = LogLines();
+    for (std::size_t i = mark; i < lines.size(); ++i)
+      if (lines[i].rfind("Finished in", 0) != 0) text += lines[i] + "\n";
+    return text +
+           MessageBuffer("%d arrays, %zu sample information columns\n", TheGroup().NumArrays(),
+                         static_cast<std::size_t>(SampleInfo.ColumnCount())) +
+           Intensities();
+  };
+  // What every open names: the group, its data and its chip, the cell files read.
+  open.common = {Do([this](QDialog& dialog) {
+    auto& sheet = dynamic_cast<PropertySheet&>(dialog);
+    PropertyPage& data = *sheet.Page(0);
+    Find<QComboBox>(data, kGroupNameBox)->setEditText(QStringLiteral("liver"));
+    Find<QLineEdit>(data, ExtractDataDlg::kDataPath)->setText(QString::fromStdString(DataFolder()));
+    Find<QCheckBox>(data, ExtractDataDlg::kReadDat)->setChecked(false);
+    Find<QCheckBox>(data, ExtractDataDlg::kReadCel)->setChecked(true);
+    Find<QCheckBox>(data, ExtractDataDlg::kReadQvf)->setChecked(false);
+    Find<QCheckBox>(data, ExtractDataDlg::kIgnoreExistingQvf)->setChecked(false);
+    Find<QLineEdit>(*sheet.Page(1), ExtractCdfDlg::kCdfFile)
+        ->setText(QString::fromStdString(mFiles.cdfPath));
+    Find<QCheckBox>(*sheet.Page(1), ExtractCdfDlg::kRebuildLayoutCache)->setChecked(false);
+  })};
+  using D = ExtractDataDlg;
+  using C = ExtractCdfDlg;
+  RunRows(prompts, open,
+          {{"Data directory", {Type(D::kDataPath, twoArrays)}, Contains("\n2 arrays, ")},
+           {"Ignore existing QVF file",
+            {Click(D::kIgnoreExistingQvf)},
+            Contains("Reading CEL file...")},
+           {"QVF instead of CEL",
+            {Click(D::kReadCel), Click(D::kReadQvf)},
+            Contains("from 'QVF' files")},
+           // No DAT file lies there, yet they are looked for.
+           {"DAT", {Click(D::kReadDat)}, Contains("from 'CEL,DAT' files")},
+           {"Read unnormalized probe data",
+            {Click(D::kUseUnnormalized)},
+            Contains("Note: non-normalized probe data will be used")},
+           // The signal comes from the result files beside the cell files, which this group
+           // lacks; what shows is that the cell files are read again for them.
+           {"Read in QEX5 Signal",
+            {Click(D::kQex5Signal)},
+            All({Contains("Reading CEL file..."), Contains("No matching QEX txt file")})},
+           {"Rebuild layout cache",
+            {Within(C::kPageId, Click(C::kRebuildLayoutCache))},
+            Contains("Converting CDF file")},
+           {"Sample information file",
+            {Within(C::kPageId, ChooseFile(C::kSampleInfoButton, File("info.txt")))},
+            Contains(", 1 sample information columns\n")}});
+}
+
+// Every choice of the Get External Data page, set through its control, reaches the reader
+// of a table this program exported with calls and standard errors.
+TEST_F(GroupJobChoicesTest, EveryChoiceOfGetExternalDataReachesTheReader) {
+  CMainFrame& frame = OpenFrame();
+  OpenLiver(frame);
+  GroupSettings& settings = TheGroup().Settings();
+  settings.HAS_BOTH = settings.HAS_STD = 1;
+  settings.GCT_FORMAT = settings.NAME_LAST = settings.EXPRESSION_INCLUDE_HEADER = 0;
+  prompts.AcceptDialogs();
+  ASSERT_TRUE(frame.OnCommand(ids::kModelExpression));
+  ASSERT_TRUE(frame.OnCommand(ids::kExportExpression));
+  const std::string table = File("liver expression.xls");
+  ASSERT_NE(FileText(table), "<no file>");
+  Table external;
+  external.prepare = [] {
+    GroupSettings& s = TheGroup().Settings();
+    s.HAS_BOTH = s.HAS_STD = 1;
+    s.HAS_GENE_NAME = 0;
+    ArrayType = 0;
+  };
+  external.run = [&frame] { ASSERT_TRUE(frame.OnCommand(ids::kGetExternalData)); };
+  // The arrays read with their values, errors and calls.
+  external.result = [] {
+    const Group& group = TheGroup();
+    std::string text = MessageBuffer("%d arrays, kind %d, calls %d\n", group.NumArrays(), ArrayType,
+                                     group.HasCalls ? 1 : 0);
+    for (int a = 0; a < group.NumArrays(); ++a) {
+      text += group.Array(a).name + ": ";
+      for (const char call : group.Array(a).calls) text.push_back(call == 0 ? '0' : call);
+      text += "\n";
+    }
+    return text + ExpressionValues();
+  };
+  external.common = {
+      Do([&table](QDialog& dialog) {
+        auto& sheet = dynamic_cast<PropertySheet&>(dialog);
+        Find<QComboBox>(*sheet.Page(0), kGroupNameBox)->setEditText(QStringLiteral("liverx"));
+      }),
+      Type(GetExternalDlg::kDataFile, table)};
+  using G = GetExternalDlg;
+  RunRows(
+      prompts, external,
+      // The call columns are no values: the table is refused.
+      {{"Has both expression/signal and Presence/SNP call",
+        {Click(G::kHasBoth)},
+        StartsWith("0 arrays, ")},
+       {"Has standard error after call",
+        {Click(G::kHasStd)},
+        Satisfies("the errors are read as arrays",
+                  [](const std::string& result) { return result.rfind("3 arrays, ", 0) != 0; })},
+       {"Skip the 2nd column",
+        {Click(G::kHasGeneName)},
+        Satisfies("the first call column is taken for a gene name",
+                  [](const std::string& result) { return result.rfind("3 arrays, ", 0) != 0; })},
+       {"SNP data", {Click(G::kSnpData)}, Contains(", kind 1,")}});
 }
 
 }  // namespace
