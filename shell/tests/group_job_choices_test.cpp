@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,10 @@
 #include "engine/array/chip_data.hpp"
 #include "engine/group/sample_grouping.hpp"
 #include "engine/group/sample_info.hpp"
+#include "engine/jobs/information_readers.hpp"
 #include "engine/model/model.hpp"
+#include "genes/info/gene_info.hpp"
+#include "genes/info/gene_info_install.hpp"
 #include "platform/path.hpp"
 #include "shell/dialogs/array/export_cel_dialog.hpp"
 #include "shell/dialogs/array/export_probe_dialog.hpp"
@@ -30,6 +34,7 @@
 #include "shell/tests/choice_results.hpp"
 #include "shell/tests/group_commands_test.hpp"
 #include "shell/views/array/scale_cel_command.hpp"
+#include "tools/synth/gene_info_model.hpp"
 
 namespace {
 
@@ -69,9 +74,22 @@ TEST_F(GroupJobChoicesTest, EveryChoiceReachesItsJob) {
   };
 
   Table normalize;
-  normalize.prepare = [&settings] { settings.VIEW_NORM_PLOT = 0; };
+  std::size_t mark = 0;
+  normalize.prepare = [&] {
+    settings.VIEW_NORM_PLOT = 0;
+    mark = LogLines().size();
+  };
   normalize.run = command(ids::kNormalize);
-  normalize.result = Intensities;
+  // The intensities, and whether the run offered its plots for review.
+  normalize.result = [&] {
+    const std::vector<std::string> lines = LogLines();
+    const bool reviewed =
+        std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(mark), lines.end(),
+                    [](const std::string& line) {
+                      return line.find("View normalization plots") != std::string::npos;
+                    });
+    return std::string(reviewed ? "reviewed\n" : "") + Intensities();
+  };
   RunRows(prompts, normalize,
           {{"Baseline array",
             {Do([](QDialog& dialog) {
@@ -81,6 +99,9 @@ TEST_F(GroupJobChoicesTest, EveryChoiceReachesItsJob) {
             })},
             Satisfies("the baseline is the one chosen",
                       [&group](const std::string&) { return group.BaselineArray != 1; })},
+           {"View normalization plot",
+            {Click(NormalizeDialog::kViewNormPlot)},
+            StartsWith("reviewed\n")},
            {"Ignore the normalized data in QVF files",
             {Click(NormalizeDialog::kIgnoreNormalized)},
             {},
@@ -105,6 +126,9 @@ TEST_F(GroupJobChoicesTest, EveryChoiceReachesItsJob) {
             modelled}});
 
   const std::string genes = mFolder.Write("genes.txt", UnitName(1) + "\n" + UnitName(3) + "\n");
+  // The probe sets by their names in the second column; the first holds other words.
+  const std::string secondColumn =
+      mFolder.Write("second column.txt", "x1\t" + UnitName(5) + "\nx2\t" + UnitName(6) + "\n");
   const std::string chosen = File("chosen.xls");
   Table exportExpression;
   exportExpression.prepare = [&settings] {
@@ -134,7 +158,12 @@ TEST_F(GroupJobChoicesTest, EveryChoiceReachesItsJob) {
         {},
         "the group has no gene information, so there is no gene column to move"},
        {"Include header", {Click(E::kIncludeHeader)}, Contains(" expression.1.xls\n")},
-       {"Output file", {ChooseFile(E::kOutputFile, chosen)}, StartsWith(chosen + "\n")}});
+       {"Output file", {ChooseFile(E::kOutputFile, chosen)}, StartsWith(chosen + "\n")},
+       {"Use the probe set name in the 2nd column",
+        {ChooseFile(E::kGeneListButton, secondColumn), Click(E::kProbeSetNameColumn)},
+        All({Contains("\n" + UnitName(5) + "\t"), Lacks("\n" + UnitName(4) + "\t")})},
+       // Rows added to a table carry no column titles of their own.
+       {"Append to this file", {Click(E::kAppend)}, Lacks("probe set\t")}});
 
   Table exportProbe;
   exportProbe.prepare = [&] {
@@ -206,6 +235,14 @@ TEST_F(GroupJobChoicesTest, EveryChoiceReachesItsJob) {
 // Every choice of the Open Group sheet's two pages, set through its control, reaches the
 // open: the log of the reading, the arrays' intensities or the layout differ.
 TEST_F(GroupJobChoicesTest, EveryChoiceOfTheOpenGroupSheetReachesTheOpen) {
+  // As the program does at its start; the information read goes at the end.
+  InstallGeneInfoReader();
+  struct Forget {
+    ~Forget() {
+      SetGeneInfoReader({});
+      ClearGeneInformation();
+    }
+  } forget;
   CMainFrame& frame = OpenFrame();
   OpenLiver(frame);
   // Normalised QVF files, so that the unnormalised values are another choice.
@@ -218,6 +255,13 @@ TEST_F(GroupJobChoicesTest, EveryChoiceOfTheOpenGroupSheetReachesTheOpen) {
         mFiles.celPaths[static_cast<std::size_t>(a)],
         platform::JoinPath(twoArrays,
                            platform::FileName(mFiles.celPaths[static_cast<std::size_t>(a)])));
+  // A mask that leaves out the first probe set, and gene information for every one.
+  const std::string mask = mFolder.Write("mask.txt", UnitName(0) + "\tall\n");
+  std::vector<std::string> probeSets;
+  for (int unit = 0; unit < Layout.unitCount; ++unit) probeSets.push_back(UnitName(unit));
+  const std::string geneInfo =
+      mFolder.Write("liver gene info.xls", synth::GeneInfoText(synth::MakeGeneInfo(probeSets, {})));
+  const int probeSetCount = Layout.unitCount;
   std::ofstream(File("info.txt"), std::ios::binary)
       << "Array\tName\tTissue\nliver01\t\tliver\nliver02\t\tliver\nliver03\t\tbrain\n";
   // Rows that read the cell files again rewrite the QVF files; every run starts from the
@@ -237,6 +281,8 @@ TEST_F(GroupJobChoicesTest, EveryChoiceOfTheOpenGroupSheetReachesTheOpen) {
     GroupSettings& settings = TheGroup().Settings();
     settings.USE_UNNORM = settings.QEX5_SIGNAL = 0;
     settings.SAMPLE_INFO_FILE.clear();
+    settings.MASK_FILE.clear();
+    settings.GENE_NAME_FILE = "None";
     mark = LogLines().size();
   };
   open.run = [&frame] { ASSERT_TRUE(frame.OnCommand(ids::kOpenGroup)); };
@@ -247,7 +293,8 @@ TEST_F(GroupJobChoicesTest, EveryChoiceOfTheOpenGroupSheetReachesTheOpen) {
     for (std::size_t i = mark; i < lines.size(); ++i)
       if (lines[i].rfind("Finished in", 0) != 0) text += lines[i] + "\n";
     return text +
-           MessageBuffer("%d arrays, %zu sample information columns\n", TheGroup().NumArrays(),
+           MessageBuffer("%d probe sets, %d arrays, %zu sample information columns\n",
+                         Layout.unitCount, TheGroup().NumArrays(),
                          static_cast<std::size_t>(SampleInfo.ColumnCount())) +
            Intensities();
   };
@@ -268,7 +315,7 @@ TEST_F(GroupJobChoicesTest, EveryChoiceOfTheOpenGroupSheetReachesTheOpen) {
   using D = ExtractDataDlg;
   using C = ExtractCdfDlg;
   RunRows(prompts, open,
-          {{"Data directory", {Type(D::kDataPath, twoArrays)}, Contains("\n2 arrays, ")},
+          {{"Data directory", {Type(D::kDataPath, twoArrays)}, Contains(" 2 arrays, ")},
            {"Ignore existing QVF file",
             {Click(D::kIgnoreExistingQvf)},
             Contains("Reading CEL file...")},
@@ -288,6 +335,12 @@ TEST_F(GroupJobChoicesTest, EveryChoiceOfTheOpenGroupSheetReachesTheOpen) {
            {"Rebuild layout cache",
             {Within(C::kPageId, Click(C::kRebuildLayoutCache))},
             Contains("Converting CDF file")},
+           {"Mask file",
+            {Within(C::kPageId, ChooseFile(C::kMaskButton, mask))},
+            Contains(MessageBuffer("\n%d probe sets, ", probeSetCount - 1))},
+           {"Gene information file",
+            {Within(C::kPageId, ChooseFile(C::kGeneInfoButton, geneInfo))},
+            Contains(geneInfo)},
            {"Sample information file",
             {Within(C::kPageId, ChooseFile(C::kSampleInfoButton, File("info.txt")))},
             Contains(", 1 sample information columns\n")}});
