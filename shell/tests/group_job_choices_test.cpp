@@ -21,6 +21,7 @@
 #include "engine/group/sample_info.hpp"
 #include "engine/jobs/information_readers.hpp"
 #include "engine/model/model.hpp"
+#include "engine/services/running_scope.hpp"
 #include "genes/info/gene_info.hpp"
 #include "genes/info/gene_info_install.hpp"
 #include "platform/path.hpp"
@@ -60,6 +61,26 @@ std::string Intensities() {
 
 std::string UnitName(int unit) {
   return std::string(Layout.units[static_cast<std::size_t>(unit)].Name());
+}
+
+// The gene information reader installed as the program installs it at its start, and the
+// information read forgotten when the object goes.
+struct InstalledGeneReader {
+  InstalledGeneReader() { InstallGeneInfoReader(); }
+  ~InstalledGeneReader() {
+    SetGeneInfoReader({});
+    ClearGeneInformation();
+  }
+  InstalledGeneReader(const InstalledGeneReader&) = delete;
+  InstalledGeneReader& operator=(const InstalledGeneReader&) = delete;
+};
+
+// Gene information for every probe set of the layout, written into the folder.
+std::string WriteGeneInformation(const platform::testing::TempFolder& folder) {
+  std::vector<std::string> probeSets;
+  for (int unit = 0; unit < Layout.unitCount; ++unit) probeSets.push_back(UnitName(unit));
+  return folder.Write("liver gene info.xls",
+                      synth::GeneInfoText(synth::MakeGeneInfo(probeSets, {})));
 }
 
 using GroupJobChoicesTest = GroupCommandsTest;
@@ -125,6 +146,13 @@ TEST_F(GroupJobChoicesTest, EveryChoiceReachesItsJob) {
              Type(ModelDialog::kTruncatePercentile, "50")},
             modelled}});
 
+  // The exports name the genes.
+  const InstalledGeneReader reader;
+  {
+    // The reader stops at once when no analysis runs.
+    const RaisedAnalysisRunning running;
+    ASSERT_TRUE(ReadInstalledGeneInfo(WriteGeneInformation(mFolder), true));
+  }
   const std::string genes = mFolder.Write("genes.txt", UnitName(1) + "\n" + UnitName(3) + "\n");
   // The probe sets by their names in the second column; the first holds other words.
   const std::string secondColumn =
@@ -155,8 +183,7 @@ TEST_F(GroupJobChoicesTest, EveryChoiceReachesItsJob) {
        {"GCT format", {Click(E::kGctFormat)}, Contains("#1.2\n")},
        {"Gene names in the last column",
         {Click(E::kNameLast)},
-        {},
-        "the group has no gene information, so there is no gene column to move"},
+        All({Contains(group.Array(2).name + "\tgene\t\n"), Lacks("probe set\tgene\t")})},
        {"Include header", {Click(E::kIncludeHeader)}, Contains(" expression.1.xls\n")},
        {"Output file", {ChooseFile(E::kOutputFile, chosen)}, StartsWith(chosen + "\n")},
        {"Use the probe set name in the 2nd column",
@@ -235,14 +262,7 @@ TEST_F(GroupJobChoicesTest, EveryChoiceReachesItsJob) {
 // Every choice of the Open Group sheet's two pages, set through its control, reaches the
 // open: the log of the reading, the arrays' intensities or the layout differ.
 TEST_F(GroupJobChoicesTest, EveryChoiceOfTheOpenGroupSheetReachesTheOpen) {
-  // As the program does at its start; the information read goes at the end.
-  InstallGeneInfoReader();
-  struct Forget {
-    ~Forget() {
-      SetGeneInfoReader({});
-      ClearGeneInformation();
-    }
-  } forget;
+  const InstalledGeneReader reader;
   CMainFrame& frame = OpenFrame();
   OpenLiver(frame);
   // Normalised QVF files, so that the unnormalised values are another choice.
@@ -257,10 +277,7 @@ TEST_F(GroupJobChoicesTest, EveryChoiceOfTheOpenGroupSheetReachesTheOpen) {
                            platform::FileName(mFiles.celPaths[static_cast<std::size_t>(a)])));
   // A mask that leaves out the first probe set, and gene information for every one.
   const std::string mask = mFolder.Write("mask.txt", UnitName(0) + "\tall\n");
-  std::vector<std::string> probeSets;
-  for (int unit = 0; unit < Layout.unitCount; ++unit) probeSets.push_back(UnitName(unit));
-  const std::string geneInfo =
-      mFolder.Write("liver gene info.xls", synth::GeneInfoText(synth::MakeGeneInfo(probeSets, {})));
+  const std::string geneInfo = WriteGeneInformation(mFolder);
   const int probeSetCount = Layout.unitCount;
   std::ofstream(File("info.txt"), std::ios::binary)
       << "Array\tName\tTissue\nliver01\t\tliver\nliver02\t\tliver\nliver03\t\tbrain\n";
@@ -340,7 +357,8 @@ TEST_F(GroupJobChoicesTest, EveryChoiceOfTheOpenGroupSheetReachesTheOpen) {
             Contains(MessageBuffer("\n%d probe sets, ", probeSetCount - 1))},
            {"Gene information file",
             {Within(C::kPageId, ChooseFile(C::kGeneInfoButton, geneInfo))},
-            Contains(geneInfo)},
+            All({Contains("Reading gene information file '" + geneInfo + "'"),
+                 Lacks("User stop command issued")})},
            {"Sample information file",
             {Within(C::kPageId, ChooseFile(C::kSampleInfoButton, File("info.txt")))},
             Contains(", 1 sample information columns\n")}});
