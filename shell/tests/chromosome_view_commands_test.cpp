@@ -968,6 +968,9 @@ TEST_F(ChromosomeViewCommandsTest, EveryChoiceOfTheGatheringAndTheSnpFilterReach
            {"Filtered SNP list (switched off)",
             {Click(FilterSnpDialog::kOutputList)},
             Contains("<no file>")}});
+  // The quality filter's limits and the SNP information are the program's, not the group's.
+  MaxFragmentLength = MinCallRatePercent = 0;
+  snp_info_table.Clear();
 }
 
 // The permutation's choices on copy-number data, whose LOH curve comes with inferred

@@ -218,6 +218,8 @@ TEST_F(GroupJobChoicesTest, EveryChoiceReachesItsJob) {
     settings.CUR_ARRAY = 0;
     group.RunOptions().celExportProbeSetColumns = false;
     group.RunOptions().celExportSubtractBackground = false;
+    // The word outlives the dialog for the program's run.
+    ExportCelDialog::CelExportWord() = "new";
   };
   exportCel.run = command(ids::kExportCel);
   exportCel.result = [this] {

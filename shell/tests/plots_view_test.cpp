@@ -232,6 +232,8 @@ TEST_F(PlotsViewTest, EveryChoiceOfThePlotDialogReachesTheReview) {
             {dialog_choices::Type(NormalizationPlotDialog::kSmoothing, "0.9")},
             {},
             "the parameter belongs to the spline, which the review does not use"}});
+  // The choices outlive the dialog for the program's run.
+  NormPlotOptions() = NormalizationPlotOptions{};
 }
 
 }  // namespace
