@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -28,10 +29,12 @@
 #include "shell/dialogs/array/export_cel_dialog.hpp"
 #include "shell/dialogs/array/export_probe_dialog.hpp"
 #include "shell/dialogs/array/scale_cel_dialog.hpp"
+#include "shell/dialogs/common/select_samples_dialog.hpp"
 #include "shell/dialogs/expression/export_expression_dialog.hpp"
 #include "shell/dialogs/expression/model_dialog.hpp"
 #include "shell/dialogs/expression/normalize_dialog.hpp"
 #include "shell/dialogs/group/get_external_page.hpp"
+#include "shell/services/text_conversion.hpp"
 #include "shell/tests/choice_results.hpp"
 #include "shell/tests/group_commands_test.hpp"
 #include "shell/views/array/scale_cel_command.hpp"
@@ -158,7 +161,24 @@ TEST_F(GroupJobChoicesTest, EveryChoiceReachesItsJob) {
   const std::string secondColumn =
       mFolder.Write("second column.txt", "x1\t" + UnitName(5) + "\nx2\t" + UnitName(6) + "\n");
   const std::string chosen = File("chosen.xls");
+  // Samples by category: the one brain array.
+  std::ofstream(File("info.txt"), std::ios::binary)
+      << "Array\tName\tTissue\nliver01\t\tliver\nliver02\t\tbrain\nliver03\t\tliver\n";
+  ASSERT_TRUE(SampleInfo.ReadSampleInfoFile(File("info.txt")));
   Table exportExpression;
+  exportExpression.nested[ControlName(SelectSampleDialog::kDialogId).toStdString()] =
+      [](QDialog& select) {
+        select.show();
+        auto& categories = *Control<QListWidget>(select, SelectSampleDialog::kCategoryList);
+        const QList<QListWidgetItem*> brain =
+            categories.findItems(QStringLiteral("brain"), Qt::MatchContains);
+        EXPECT_EQ(brain.size(), 1);
+        if (!brain.empty())
+          QTest::mouseClick(categories.viewport(), Qt::LeftButton, {},
+                            categories.visualItemRect(brain.front()).center());
+        select.accept();
+        return select.result();
+      };
   exportExpression.prepare = [&settings] {
     settings.GENE_LIST_FILE = "None";
     settings.HAS_BOTH = settings.HAS_STD = settings.GCT_FORMAT = 0;
@@ -190,7 +210,11 @@ TEST_F(GroupJobChoicesTest, EveryChoiceReachesItsJob) {
         {ChooseFile(E::kGeneListButton, secondColumn), Click(E::kProbeSetNameColumn)},
         All({Contains("\n" + UnitName(5) + "\t"), Lacks("\n" + UnitName(4) + "\t")})},
        // Rows added to a table carry no column titles of their own.
-       {"Append to this file", {Click(E::kAppend)}, Lacks("probe set\t")}});
+       {"Append to this file", {Click(E::kAppend)}, Lacks("probe set\t")},
+       {"Select by category",
+        {Click(E::kSelectByCategory)},
+        All({Contains("\t" + group.Array(1).name + "\t\n"), Lacks(group.Array(0).name)})}});
+  SampleInfo.Clear();
 
   Table exportProbe;
   exportProbe.prepare = [&] {
