@@ -97,22 +97,44 @@ TEST_F(GroupJobChoicesTest, EveryChoiceReachesItsJob) {
     return [&frame, id] { ASSERT_TRUE(frame.OnCommand(id)); };
   };
 
+  // Arrays normalised onto the default baseline, whose QVF files every run starts from.
+  prompts.AcceptDialogs();
+  ASSERT_TRUE(frame.OnCommand(ids::kNormalize));
+  const int defaultBaseline = group.BaselineArray;
+  std::vector<std::pair<std::string, std::string>> qvfCopies;
+  for (const std::string& cel : mFiles.celPaths) {
+    CHIP_DATA data;
+    data.dataPath = cel;
+    qvfCopies.emplace_back(data.QvfPath(), data.QvfPath() + ".kept");
+    std::filesystem::copy_file(qvfCopies.back().first, qvfCopies.back().second);
+  }
+  // The darker of the arrays beside the one of median brightness.
+  int darkest = 0;
+  for (int a = 1; a < group.NumArrays(); ++a)
+    if (group.Array(a).medianIntensity < group.Array(darkest).medianIntensity) darkest = a;
+  ASSERT_NE(darkest, defaultBaseline);
   Table normalize;
   std::size_t mark = 0;
   normalize.prepare = [&] {
     settings.VIEW_NORM_PLOT = 0;
+    for (const auto& [qvf, kept] : qvfCopies)
+      std::filesystem::copy_file(kept, qvf, std::filesystem::copy_options::overwrite_existing);
     mark = LogLines().size();
   };
   normalize.run = command(ids::kNormalize);
-  // The intensities, and whether the run offered its plots for review.
+  // How many arrays kept their normalised values, whether the run offered its plots for
+  // review, and the intensities.
   normalize.result = [&] {
     const std::vector<std::string> lines = LogLines();
-    const bool reviewed =
-        std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(mark), lines.end(),
-                    [](const std::string& line) {
-                      return line.find("View normalization plots") != std::string::npos;
-                    });
-    return std::string(reviewed ? "reviewed\n" : "") + Intensities();
+    const auto count = [&](const char* text) {
+      return std::count_if(
+          lines.begin() + static_cast<std::ptrdiff_t>(mark), lines.end(),
+          [text](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    return MessageBuffer("kept %d, reviewed %d\n",
+                         static_cast<int>(count("Use the existing normalized values")),
+                         static_cast<int>(count("View normalization plots"))) +
+           Intensities();
   };
   RunRows(prompts, normalize,
           {{"Baseline array",
@@ -121,15 +143,15 @@ TEST_F(GroupJobChoicesTest, EveryChoiceReachesItsJob) {
               baselines->setFocus();
               QTest::keyClick(baselines, Qt::Key_Up);
             })},
-            Satisfies("the baseline is the one chosen",
-                      [&group](const std::string&) { return group.BaselineArray != 1; })},
+            Satisfies(
+                "the darker array is the baseline",
+                [&group, darkest](const std::string&) { return group.BaselineArray == darkest; })},
            {"View normalization plot",
             {Click(NormalizeDialog::kViewNormPlot)},
-            StartsWith("reviewed\n")},
+            Contains(", reviewed 1\n")},
            {"Ignore the normalized data in QVF files",
             {Click(NormalizeDialog::kIgnoreNormalized)},
-            {},
-            "every run normalises the intensities read from the cell files"}});
+            StartsWith("kept 0, ")}});
 
   // The fits leave their probe sensitivities for the PSI export below.
   settings.PSI_MODE = kPsiWrite;
