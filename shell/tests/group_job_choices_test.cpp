@@ -206,6 +206,8 @@ TEST_F(GroupJobChoicesTest, EveryChoiceReachesItsJob) {
     settings.HAS_BOTH = settings.HAS_STD = settings.GCT_FORMAT = 0;
     settings.NAME_LAST = settings.EXPRESSION_INCLUDE_HEADER = 0;
     SampleGrouping.ClearSelection();
+    // The running number of exports with a header is the program's.
+    ExpressionExportNumber() = 1;
     // The files of the jobs before go, so that a run shows only what it wrote.
     static_cast<void>(TakeRegisteredFiles());
   };
