@@ -647,7 +647,7 @@ const std::vector<Writer>& GenomeWriters() {
            chro.markerStats[static_cast<std::size_t>(u)].summary[kDataLohCall] =
                u % 5 == 0 ? 0.1f : 0.9f;
          return chro.FindSignificantRegions(false) &&
-                WriteRegionSummary(chro, In(folder, "summary.xls"));
+                WriteRegionSummary(chro, In(folder, "summary.xls"), false);
        }},
   };
   return writers;

@@ -16,8 +16,6 @@
 #include "genome/info/genome_info.hpp"
 #include "platform/file_replacement.hpp"
 
-bool RegionPerRow = false;
-
 namespace {
 
 std::string ValueText(float value) {
@@ -32,8 +30,8 @@ std::string NumberText(double value) {
 
 class SummaryWriter {
  public:
-  SummaryWriter(CHROMOSOME& chro, platform::FileReplacement& file)
-      : mChro(chro), mOut(file), mText(mOut.Text()) {}
+  SummaryWriter(CHROMOSOME& chro, platform::FileReplacement& file, bool regionPerRow)
+      : mChro(chro), mOut(file), mText(mOut.Text()), mRegionPerRow(regionPerRow) {}
 
   bool Write() {
     const GroupSettings& settings = TheGroup().Settings();
@@ -48,7 +46,7 @@ class SummaryWriter {
                " or >= " + NumberText(mChro.Max[t]) + "\n";
     else
       mText += "Curve threshold: >= " + NumberText(mChro.Threshold[t]) + "\n";
-    mText += RegionPerRow ? kRegionRowHeader : kRegionBlockHeader;
+    mText += mRegionPerRow ? kRegionRowHeader : kRegionBlockHeader;
 
     if (type != kDataCopyNumber) {
       WriteRegions(kAllSamplesText);
@@ -83,7 +81,7 @@ class SummaryWriter {
       const int count = static_cast<int>(Markers(c).size());
       if (region.first < 0 || region.last >= count || region.first > region.last) continue;
       ++mNumber;
-      if (RegionPerRow)
+      if (mRegionPerRow)
         WriteRow(region, who);
       else
         WriteBlock(region, who);
@@ -186,6 +184,7 @@ class SummaryWriter {
   CHROMOSOME& mChro;
   GatheredText mOut;
   std::string& mText;  // the text gathered for the file
+  const bool mRegionPerRow;
   int mNumber = 0;
 };
 
@@ -212,10 +211,10 @@ std::string CallCountText(const CHROMOSOME& chro, int chroIndex, int first, int 
   return MessageBuffer("%d NoCall, %d A/B, %d AB", none, homozygous, heterozygous);
 }
 
-bool WriteRegionSummary(CHROMOSOME& chro, const std::string& path) {
+bool WriteRegionSummary(CHROMOSOME& chro, const std::string& path, bool regionPerRow) {
   return ReplaceFileOrLog(path, MessageBuffer(kRegionSummaryFailedMessage, path.c_str()),
-                          [&chro](platform::FileReplacement& file) {
-                            SummaryWriter writer(chro, file);
+                          [&chro, regionPerRow](platform::FileReplacement& file) {
+                            SummaryWriter writer(chro, file, regionPerRow);
                             return writer.Write();
                           });
 }

@@ -14,15 +14,14 @@ inline constexpr const char* kRegionRowHeader =
 inline constexpr const char* kRegionBlockHeader = "Type\tStart (Mb)\tEnd (Mb)\tValue\tName\t\n";
 inline constexpr const char* kAllSamplesText = "all samples";
 
-// The export dialog's choice "Ouput each region in one row", kept for the run.
-extern bool RegionPerRow;
-
 // Calls of the current sample over places first..last of the chromosome's marker list:
 // "%d NoCall, %d A/B, %d AB" (A and B together; the AB_A and AB_B calls count as AB).
 std::string CallCountText(const CHROMOSOME& chro, int chroIndex, int first, int last);
 
-// Writes the summary of the current data type into path, replacing it only when complete.
+// Writes the summary of the current data type into path, replacing it only when complete:
+// each region as a block of its markers, or with regionPerRow as one row (its bands, span,
+// marker count, sample and mean value) followed by its genes.
 // For the copy-number type each sample group's second (or only) sample is made current in
 // turn and its regions found again; the current sample and its regions are restored at
 // the end. False, in red, when the file cannot be written.
-bool WriteRegionSummary(CHROMOSOME& chro, const std::string& path);
+bool WriteRegionSummary(CHROMOSOME& chro, const std::string& path, bool regionPerRow);

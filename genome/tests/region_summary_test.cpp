@@ -34,12 +34,7 @@ class RegionSummaryTest : public ChromosomeFilesFixture {
     mGenes = synth::MakeRefGenes(mTruth, 120, 4);
     ASSERT_TRUE(refgene_info.ReadFile(WriteFile("refGene.txt", synth::RefGeneText(mGenes))));
     AddSamples(3);
-    RegionPerRow = false;
     mPath = mFolder.File("summary.xls");
-  }
-  void TearDown() override {
-    RegionPerRow = false;
-    ChromosomeFilesFixture::TearDown();
   }
   int UnitAt(int chro, int place) const {
     return genome_info.posList[static_cast<std::size_t>(chro)][static_cast<std::size_t>(place)]
@@ -97,7 +92,7 @@ TEST_F(RegionSummaryTest, BlocksListBandsValueChangesAndGenes) {
   ASSERT_EQ(mChro.regionCount, 2);
 
   TheGroup().Settings().ARRAY_LIST_FILE = "pairs.txt";
-  ASSERT_TRUE(WriteRegionSummary(mChro, mPath));
+  ASSERT_TRUE(WriteRegionSummary(mChro, mPath, false));
   const std::vector<std::string> lines = Lines(ReadFile(mPath));
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[0], "Array list file: pairs.txt");
@@ -169,8 +164,7 @@ TEST_F(RegionSummaryTest, RowsGoSampleGroupBySampleGroupForCopyNumber) {
   ASSERT_TRUE(mChro.PrepareDataType());
   EXPECT_EQ(mChro.regionCount, 0);
 
-  RegionPerRow = true;
-  ASSERT_TRUE(WriteRegionSummary(mChro, mPath));
+  ASSERT_TRUE(WriteRegionSummary(mChro, mPath, true));
   const std::vector<std::string> lines = Lines(ReadFile(mPath));
   EXPECT_EQ(lines[1], "Data type: Inferred Copy number");
   EXPECT_EQ(lines[3] + "\n", kRegionRowHeader);
@@ -204,7 +198,7 @@ TEST_F(RegionSummaryTest, RefusesAFileItCannotWrite) {
   ASSERT_TRUE(mChro.Allocate(3, kUnits, TablesFor(kChroLoh, true, false)));
   CapturedLog log;
   const std::string path = mFolder.File("no/such/folder/s.xls");
-  EXPECT_FALSE(WriteRegionSummary(mChro, path));
+  EXPECT_FALSE(WriteRegionSummary(mChro, path, false));
   EXPECT_TRUE(log.ContainsRed("  Error: Writing file '" + path +
                               "' failed; is it open in Excel? (" +
                               platform::SystemErrorText(ENOENT) + ")"));

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "shell/dialogs/group/array_list_dialog.hpp"
 #include "shell/resource_ids.hpp"
 #include "shell/services/text_conversion.hpp"
+#include "shell/tests/choice_results.hpp"
 #include "shell/tests/screenshot_check.hpp"
 #include "shell/tests/shell_test.hpp"
 
@@ -279,6 +281,58 @@ TEST_F(ArrayListDialogTest, ToolsArrayListFileRebuildsTheSamplesFromTheChosenLis
   EXPECT_FALSE(LogHas(
       "  Redo 'Analysis/Clustering' or 'Analysis/Chromosome' if you changed the array list file"))
       << "no view was made over the old samples";
+}
+
+// Each choice of the array list dialog, set through its control on a list of every array,
+// reaches the samples that Tools/Array List File rebuilds, or the file it names.
+TEST_F(ArrayListDialogTest, EveryChoiceOfTheDialogReachesTheSamples) {
+  using dialog_choices::Click;
+  using dialog_choices::ClickListRow;
+  CMainFrame& frame = OpenFrame();
+  dialog_choices::Table arrayList;
+  arrayList.prepare = [this] {
+    TheGroup().Settings().ARRAY_LIST_FILE.clear();
+    TheGroup().Settings().USE_STD_SEP = 0;
+    std::filesystem::remove(File("grp array list.txt"));
+    SampleGrouping.SetDefaultGrouping();
+  };
+  arrayList.run = [&frame] { ASSERT_TRUE(frame.OnCommand(ids::kArrayListFile)); };
+  // The list file and the samples of each sample group.
+  arrayList.result = [] {
+    std::string text = TheGroup().Settings().ARRAY_LIST_FILE + "\n";
+    for (int g = 0; g < SampleGrouping.GroupCount(); ++g) {
+      for (int k = 0; k < SampleGrouping.GroupSize(g); ++k)
+        text += SampleGrouping.SampleName(SampleGrouping.GroupFirstSample(g) + k) + ", ";
+      text += "\n";
+    }
+    return text;
+  };
+  for (int row = 0; row < TheGroup().NumArrays(); ++row)
+    arrayList.common.push_back(ClickListRow(ArrayListDialog::kAllArrays, row,
+                                            row == 0 ? Qt::NoModifier : Qt::ControlModifier));
+  arrayList.common.push_back(Click(ArrayListDialog::kAddArray));
+  const auto automatic = [](int button) {
+    return std::vector<dialog_choices::Step>{
+        dialog_choices::Type(ArrayListDialog::kCompareCharacters, "6"), Click(button)};
+  };
+  dialog_choices::RunRows(
+      prompts, arrayList,
+      {{"Treat arrays with identical first N characters as replicates",
+        automatic(ArrayListDialog::kAutoReplicates),
+        Satisfies("liverA1 and liverA2 are one sample",
+                  [](const std::string&) { return SampleGrouping.SampleCount() == 4; })},
+       {"Treat arrays with identical first N characters as standardize groups",
+        automatic(ArrayListDialog::kAutoStandardize),
+        Satisfies("four sample groups",
+                  [](const std::string&) { return SampleGrouping.GroupCount() == 4; })},
+       {"Array list file",
+        {dialog_choices::Type(ArrayListDialog::kFileName, File("other.txt"))},
+        StartsWith(File("other.txt") + "\n")},
+       {"Use standardize seperators",
+        {Click(ArrayListDialog::kUseStandardizeSeparators)},
+        {},
+        "the clustering and the gene filters read it, not the samples"}});
+  EXPECT_EQ(TheGroup().Settings().USE_STD_SEP, 1) << "the last row's tick is kept for them";
 }
 
 }  // namespace

@@ -9,20 +9,25 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,15 +40,23 @@
 #include "genome/chromosome/chromosome.hpp"
 #include "genome/chromosome/chromosome_view_flags.hpp"
 #include "genome/files/chromosome_export.hpp"
+#include "genome/files/region_summary.hpp"
 #include "genome/inference/chromosome_curve.hpp"
 #include "genome/inference/random_seed.hpp"
+#include "genome/info/snp_info.hpp"
 #include "genome/jobs/region_clustering.hpp"
+#include "shell/dialogs/common/select_factors_dialog.hpp"
+#include "shell/dialogs/filter/filter_snp_dialog.hpp"
+#include "shell/dialogs/genome/chromosome_dialog.hpp"
 #include "shell/dialogs/genome/cluster_snp_dialog.hpp"
 #include "shell/dialogs/genome/export_snp_dialog.hpp"
 #include "shell/dialogs/genome/find_ref_gene_dialog.hpp"
 #include "shell/dialogs/genome/linkage_dialog.hpp"
+#include "shell/dialogs/genome/permute_dialog.hpp"
 #include "shell/resource_ids.hpp"
 #include "shell/services/output_files.hpp"
+#include "shell/services/text_conversion.hpp"
+#include "shell/tests/choice_results.hpp"
 #include "shell/tests/chromosome_study.hpp"
 #include "shell/tests/chromosome_window_oracle.hpp"
 #include "shell/tests/compare_sheet_events.hpp"
@@ -783,6 +796,234 @@ TEST_F(ChromosomeViewCommandsTest, HistogramHandsRTheSampleRawCopiesUnderAPlainN
   EXPECT_FALSE(std::filesystem::exists("pwned"));
   EXPECT_FALSE(std::filesystem::exists(File("pwned")));
   EXPECT_TRUE(RConnection().ExecuteCommand("stopifnot(!exists('" + name + "'))"));
+}
+
+// Every choice of the chromosome view's export and clustering dialogs, set through its
+// control, reaches the job: the file or the trees differ from the untouched dialog's.
+TEST_F(ChromosomeViewCommandsTest, EveryChoiceOfTheViewsDialogsReachesItsJob) {
+  using namespace dialog_choices;
+  CMainFrame& frame = Gather(kChroLoh);
+  const auto command = [&frame](int id) {
+    return [&frame, id] {
+      frame.ShowView(VIEW_CHROMOSOME);
+      ASSERT_TRUE(frame.OnCommand(id));
+    };
+  };
+  // Genes enough for the regions to hold some.
+  ASSERT_TRUE(refgene_info.ReadFile(mFolder.Write(
+      "more refGene.txt", synth::RefGeneText(synth::MakeRefGenes(mStudy.genome, 300, 4)))));
+  Table exportSnp;
+  exportSnp.prepare = [] {
+    GroupRunOptions& options = TheGroup().RunOptions();
+    options.snpExportWhat = ExportSnpDialog::kExportDataUnderView;
+    options.snpExportGenesPerRegion = 10;
+    options.snpExportRegionPerRow = false;
+    // A threshold under the planted losses' score gives regions to summarise.
+    chromosome.useMinMax = 0;
+    chromosome.Threshold[static_cast<std::size_t>(chromosome.dataType)] = 0.1f;
+    chromosome.FindSignificantRegions(false);
+    static_cast<void>(TakeRegisteredFiles());
+  };
+  exportSnp.run = command(ids::kChroExportSnpData);
+  exportSnp.result = TakeRegisteredFiles;
+  exportSnp.common = {Click(ExportSnpDialog::kSignificantRegions)};
+  const std::string chosen = File("chosen regions.xls");
+  // A region's row: its place, span, markers, sample and mean, after the header.
+  const Check regionRows =
+      Satisfies("a row of seven fields follows the header", [](const std::string& result) {
+        const std::size_t header = result.find(kRegionRowHeader);
+        if (header == std::string::npos || result.find("Region 1, ") != std::string::npos)
+          return false;
+        const std::string row = result.substr(header + std::strlen(kRegionRowHeader));
+        return std::count(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(row.find('\n')),
+                          '\t') == 6;
+      });
+  RunRows(prompts, exportSnp,
+          {{"Data under view",
+            {Click(ExportSnpDialog::kDataUnderView)},
+            Contains("\nMarker\tdbSNP\tChromosome\t")},
+           {"Output upto N genes in each region",
+            {dialog_choices::Type(ExportSnpDialog::kGenesPerRegion, "0")},
+            All({Contains(" more genes\n"), Lacks(" (LL ")})},
+           {"Ouput each region in one row", {Click(ExportSnpDialog::kRegionPerRow)}, regionRows},
+           {"Output file",
+            {ChooseFile(ExportSnpDialog::kOutputFile, chosen)},
+            Contains(chosen + "\nArray list file: ")}});
+
+  // Regions around two planted stretches.
+  const auto& pos = mStudy.group.pos;
+  const std::string regions = mFolder.Write(
+      "regions.txt", std::string(kRegionFileHeader) + "\n1\t" + std::to_string(pos[40]) + "\t" +
+                         std::to_string(pos[99]) + "\tloss\n2\t" + std::to_string(pos[320]) + "\t" +
+                         std::to_string(pos[399]) + "\tgain\n");
+  Table clusterSnp;
+  clusterSnp.prepare = [] {
+    RegionsMode = ShowSampleTree = ShowRegionTree = false;
+    TheGroup().Settings().CHRO_REGION_FILE = "None";
+    GroupTree().Clear();
+    RegionTree().Clear();
+  };
+  clusterSnp.run = command(ids::kChroClustering);
+  clusterSnp.result = [] {
+    return MessageBuffer("samples %zu, regions %zu, region rows %d", GroupTree().order.size(),
+                         RegionTree().order.size(), RegionsMode ? chro_region.count : 0);
+  };
+  RunRows(prompts, clusterSnp,
+          {{"Cluster samples",
+            {Click(ClusterSnpDialog::kClusterSamples)},
+            StartsWith(MessageBuffer("samples %d,", SampleGrouping.GroupCount()))},
+           {"Chromosome region file",
+            {ChooseFile(ClusterSnpDialog::kRegionFile, regions)},
+            Contains("region rows 2")},
+           {"Cluster chromosome regions",
+            {ChooseFile(ClusterSnpDialog::kRegionFile, regions),
+             Click(ClusterSnpDialog::kClusterRegions)},
+            Contains("regions 2, region rows 2")},
+           {"No clustering",
+            {Click(ClusterSnpDialog::kClusterSamples), Click(ClusterSnpDialog::kNoClustering)},
+            {},
+            "it clears the other ticks, as the untouched dialog has them"}});
+}
+
+// Every choice of Analysis/Chromosome's dialog and of the SNP quality filter's, set
+// through its control, reaches the gathering or the filtered list.
+TEST_F(ChromosomeViewCommandsTest, EveryChoiceOfTheGatheringAndTheSnpFilterReachesItsJob) {
+  using namespace dialog_choices;
+  CMainFrame& frame = Gather(kChroLoh);
+  const GroupSettings study = TheGroup().Settings();
+  // A genome information file without the third chromosome, and a list of the first
+  // chromosome's markers.
+  std::string genome;
+  std::istringstream whole(FileText(study.GENOME_INFO_FILE));
+  for (std::string line; std::getline(whole, line);)
+    if (line.find("\tchr3\t") == std::string::npos) genome += line + "\n";
+  const std::string twoChromosomes = mFolder.Write("two chromosomes genome.txt", genome);
+  std::string listed;
+  for (int u = 0; u < 300; u += 3)
+    listed += std::string(Layout.units[static_cast<std::size_t>(u)].Name()) + "\n";
+  const std::string geneList = mFolder.Write("listed markers.txt", listed);
+
+  Table gathering;
+  gathering.prepare = [&study] {
+    GroupSettings& s = TheGroup().Settings();
+    s.CHRO_METHOD = kChroLoh;
+    s.GENOME_INFO_FILE = study.GENOME_INFO_FILE;
+    s.REF_GENE_FILE = study.REF_GENE_FILE;
+    s.CYTOBAND_FILE = study.CYTOBAND_FILE;
+    s.GENE_LIST_FILE = "None";
+  };
+  gathering.run = [&frame] { ASSERT_TRUE(frame.OnCommand(ids::kChromosome)); };
+  gathering.result = [] {
+    int placed = 0;
+    for (const UNIT_POS& unit : genome_info.Unit) placed += unit.chro >= 0 ? 1 : 0;
+    std::vector<float> summary;
+    for (const auto& marker : chromosome.markerStats)
+      summary.push_back(marker.summary[static_cast<std::size_t>(chromosome.dataType)]);
+    return MessageBuffer("method %d, %d placed, %zu refGenes, %d bands\n", chromosome.method,
+                         placed, refgene_info.refGenes.size(), genome_info.bandCount) +
+           NumbersText(summary);
+  };
+  RunRows(prompts, gathering,
+          {{"Analysis method",
+            {Pick(ChromosomeDialog::kMethod,
+                  std::string(kChroMethodNames[static_cast<std::size_t>(kChroCopyNumber)]))},
+            StartsWith(MessageBuffer("method %d,", kChroCopyNumber))},
+           {"Genome information file",
+            {ChooseFile(ChromosomeDialog::kGenomeInfoButton, twoChromosomes)},
+            Contains(", 500 placed,")},
+           {"refGene file (switched off)",
+            {Click(ChromosomeDialog::kRefGeneButton)},
+            Contains(", 0 refGenes,")},
+           {"Cytoband file (switched off)",
+            {Click(ChromosomeDialog::kCytobandButton)},
+            Contains(", 0 bands")},
+           {"Gene or SNP list file",
+            {ChooseFile(ChromosomeDialog::kGeneListButton, geneList)},
+            Contains(", 100 placed,")}});
+
+  std::vector<std::string> names;
+  for (const auto& unit : Layout.units) names.emplace_back(unit.Name());
+  ASSERT_TRUE(ReadSnpInfoFile(
+      mFolder.Write("snp info.txt", synth::SnpInfoText(synth::MakeSnpInfo(names, 5)))));
+  const std::string list = File("filtered.xls");
+  Table filterSnps;
+  filterSnps.prepare = [&list] {
+    MaxFragmentLength = FilterSnpDialog::kMaxFragmentLength;
+    MinCallRatePercent = 0;
+    TheGroup().Settings().FILTER_OUTPUT_LIST = list;
+  };
+  filterSnps.run = [&frame] { ASSERT_TRUE(frame.OnCommand(ids::kFilterSnps)); };
+  filterSnps.result = [&list] {
+    std::string text = FileText(list);
+    std::filesystem::remove(list);
+    return text;
+  };
+  RunRows(prompts, filterSnps,
+          {{"Fragment length <=",
+            {dialog_choices::Type(FilterSnpDialog::kFragmentLength, "700")},
+            Contains("fragment length <= 700,")},
+           {"Call rate across samples >=",
+            {dialog_choices::Type(FilterSnpDialog::kCallRate, "99")},
+            Contains("call rate >= 99%")},
+           {"Filtered SNP list (switched off)",
+            {Click(FilterSnpDialog::kOutputList)},
+            Contains("<no file>")}});
+  // The quality filter's limits and the SNP information are the program's, not the group's.
+  MaxFragmentLength = MinCallRatePercent = 0;
+  snp_info_table.Clear();
+}
+
+// The permutation's choices on copy-number data, whose LOH curve comes with inferred
+// copies: each changes the curve's range.
+TEST_F(ChromosomeViewCommandsTest, EveryChoiceOfThePermutationReachesTheCurve) {
+  using namespace dialog_choices;
+  CMainFrame& frame = Gather(kChroCopyNumber);
+  ASSERT_FALSE(chromosome.inferred.Empty());
+  ASSERT_FALSE(chromosome.lohCodes.Empty());
+  chromosome.dataType = kDataLohCall;
+  ASSERT_TRUE(chromosome.PrepareDataType());
+  Table permute;
+  // The permutations draw from R's generator, seeded alike for every run.
+  permute.prepare = [] {
+    set_seed(7, 11);
+    PermuteUseInferred = false;
+    TheGroup().Settings().ANOVA_FACTOR = "None";
+    chromosome.useMinMax = 0;
+    // An inferred copy number outside these is a change of copies.
+    chromosome.Min[kDataCopyNumber] = 1.5f;
+    chromosome.Max[kDataCopyNumber] = 2.5f;
+  };
+  permute.run = [&frame] {
+    frame.ShowView(VIEW_CHROMOSOME);
+    ASSERT_TRUE(frame.OnCommand(ids::kChroPermuteData));
+  };
+  permute.result = [] {
+    std::vector<float> curve;
+    for (const auto& marker : chromosome.markerStats) curve.push_back(marker.summary[kDataLohCall]);
+    return MessageBuffer("factor %s, range %.6g %.6g\n", TheGroup().Settings().ANOVA_FACTOR.c_str(),
+                         chromosome.Min[kDataLohCall], chromosome.Max[kDataLohCall]) +
+           NumbersText(curve);
+  };
+  // The factor list: the numeric ploidy column.
+  permute.nested[ControlName(SelectFactorsDialog::kDialogId).toStdString()] = [](QDialog& select) {
+    select.show();
+    auto& columns = *Control<QListWidget>(select, SelectFactorsDialog::kColumnList);
+    const QList<QListWidgetItem*> ploidy =
+        columns.findItems(QStringLiteral("Ploidy(numeric)"), Qt::MatchStartsWith);
+    EXPECT_EQ(ploidy.size(), 1);
+    if (!ploidy.empty())
+      QTest::mouseClick(columns.viewport(), Qt::LeftButton, {},
+                        columns.visualItemRect(ploidy.front()).center());
+    select.accept();
+    return select.result();
+  };
+  RunRows(prompts, permute,
+          {{"Only use LOH with inferred copy between Min and Max",
+            {Click(PermuteDialog::kUseInferred)},
+            StartsWith("factor None, ")},
+           {"Correlate the curve with factor",
+            {Click(PermuteDialog::kFactorButton)},
+            StartsWith("factor Ploidy(numeric), ")}});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -27,6 +28,7 @@
 #include "shell/dialogs/image/export_image_dialog.hpp"
 #include "shell/resource_ids.hpp"
 #include "shell/services/image_export_choices.hpp"
+#include "shell/tests/choice_results.hpp"
 #include "shell/tests/chromosome_window_oracle.hpp"
 #include "shell/tests/compare_sheet_events.hpp"
 #include "shell/tests/shell_test.hpp"
@@ -190,6 +192,42 @@ TEST_F(EnuCommandTest, ThePeakIsDrawnInTheWindowAndTheExportedImage) {
   ASSERT_EQ(chromosome.Max[kDataCall], top);
   ASSERT_EQ(view->Geometry().RowCount(), static_cast<int>(second.size()));
   peakDrawn("a chromosome at the top", second.size());
+}
+
+// Each choice of the ENU dialog, set through its control, changes the scores of the run.
+TEST_F(EnuCommandTest, EveryChoiceOfTheDialogReachesTheScores) {
+  using namespace dialog_choices;
+  CMainFrame& frame = OpenFrame();
+  ASSERT_NE(chromosome_window::ShowLarge(frame), nullptr);
+  Table enu;
+  enu.prepare = [] {
+    chromosome.affectedGivenState = {1.0f, 0.0f, 0.0f};
+    chromosome.usePosterior = 1;
+  };
+  enu.run = [&frame] { ASSERT_TRUE(frame.OnCommand(ids::kChroEnu)); };
+  enu.result = [] {
+    std::vector<float> scores;
+    for (const auto& marker : chromosome.markerStats) scores.push_back(marker.summary[kDataCall]);
+    return MessageBuffer("posterior %d\n", chromosome.usePosterior) + NumbersText(scores);
+  };
+  // The scores of a model that calls AB and BB affected too are no longer those of
+  // (1, 0, 0); the check is the runner's comparison, the model stored is checked here.
+  const auto stored = [](float aa, float bb, float ab) {
+    return Satisfies("the penetrances are stored", [=](const std::string&) {
+      return chromosome.affectedGivenState == std::array<float, 3>{aa, bb, ab};
+    });
+  };
+  RunRows(
+      prompts, enu,
+      {{"Penetrance AA", {Type(EnuDialog::kPenetranceAA, "0.5")}, stored(0.5f, 0, 0)},
+       {"Penetrance AB", {Type(EnuDialog::kPenetranceAB, "0.5")}, stored(1, 0, 0.5f)},
+       {"Penetrance BB", {Type(EnuDialog::kPenetranceBB, "0.5")}, stored(1, 0.5f, 0)},
+       {"Dominant", {Click(EnuDialog::kDominant)}, stored(1, 0, 1)},
+       {"Recessive",
+        {Type(EnuDialog::kPenetranceAB, "0.5"), Click(EnuDialog::kRecessive)},
+        {},
+        "it puts back the penetrances 1, 0, 0 that the untouched dialog shows"},
+       {"Infer genotype calls", {Click(EnuDialog::kInferGenotypes)}, StartsWith("posterior 0\n")}});
 }
 
 }  // namespace

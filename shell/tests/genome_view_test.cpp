@@ -27,6 +27,7 @@
 #include "shell/dialogs/common/option_fields.hpp"
 #include "shell/dialogs/genome/genome_dialog.hpp"
 #include "shell/resource_ids.hpp"
+#include "shell/tests/choice_results.hpp"
 #include "shell/tests/compare_sheet_events.hpp"
 #include "shell/tests/screenshot_check.hpp"
 #include "shell/tests/shell_test.hpp"
@@ -376,6 +377,61 @@ TEST_F(GenomeViewTest, HoverClickKeysAndStretchText) {
 TEST_F(GenomeViewTest, DialogScreenshot) {
   GenomeDialog dialog(TheGroup().Settings(), nullptr);
   CheckScreenshot(dialog, "genome_dialog.png", QStringLiteral("P value threshold:"));
+}
+
+// Every choice of the genome dialog, set through its control, changes the stretches found
+// or the picture of the view.
+TEST_F(GenomeViewTest, EveryChoiceOfTheDialogReachesTheJobOrTheView) {
+  using namespace dialog_choices;
+  CMainFrame& frame = OpenFrame();
+  synth::StretchGenomeOptions other;
+  other.seed = 4;
+  other.chromosomes = 2;
+  other.genes = 400;
+  other.listed = 60;
+  other.longest = 40'000'000;
+  other.shortest = 20'000'000;
+  std::ofstream(File("other genome.txt"))
+      << synth::StretchGenomeInfoText(synth::MakeStretchGenome(other), names);
+  Table genome;
+  genome.prepare = [this] {
+    GroupSettings& settings = TheGroup().Settings();
+    settings.GENOME_INFO_FILE = File("test genome.txt");
+    settings.GENE_LIST_FILE = File("list.txt");
+    settings.CHRO_PVALUE = 0.001;
+    settings.OUTLINE_GENE_STRETCH = 1;
+  };
+  genome.run = [&frame] { ASSERT_TRUE(frame.OnCommand(ids::kGenome)); };
+  genome.result = [&] {
+    std::string text =
+        MessageBuffer("%d stretches of %d listed in %d chromosomes: ", gene_stretches.stretchCount,
+                      gene_stretches.listLength, genome_info.NumChro);
+    for (int k = 0; k < gene_stretches.stretchCount; ++k) {
+      const GENE_STRETCH& stretch = gene_stretches.stretches[static_cast<std::size_t>(k)];
+      text += NumbersText(std::vector<float>{stretch.start, stretch.end});
+    }
+    const QImage picture = Draw(ShownView(frame));
+    return text + MessageBuffer(
+                      "\npicture %zu",
+                      static_cast<std::size_t>(qHashBits(
+                          picture.constBits(), static_cast<std::size_t>(picture.sizeInBytes()))));
+  };
+  RunRows(
+      prompts, genome,
+      {{"Genome information file",
+        {ChooseFile(GenomeDialog::kGenomeInfoButton, File("other genome.txt"))},
+        Contains(" in 2 chromosomes: ")},
+       {"Gene list (switched off)",
+        {Click(GenomeDialog::kGeneListButton)},
+        StartsWith("0 stretches of 0 listed")},
+       {"Outline stretch",
+        {Click(GenomeDialog::kOutlineStretch)},
+        Satisfies("the stretches stay",
+                  [](const std::string& result) { return result.rfind("0 stretches", 0) != 0; })},
+       {"P value threshold",
+        {dialog_choices::Type(GenomeDialog::kPValueThreshold, "0.2")},
+        Satisfies("the threshold is kept",
+                  [](const std::string&) { return TheGroup().Settings().CHRO_PVALUE == 0.2; })}});
 }
 
 }  // namespace

@@ -34,6 +34,8 @@
 #include "shell/services/image_export_choices.hpp"
 #include "shell/services/output_files.hpp"
 #include "shell/services/text_conversion.hpp"
+#include "shell/tests/choice_results.hpp"
+#include "shell/tests/compare_sheet_events.hpp"
 #include "shell/tests/shell_test.hpp"
 #include "shell/views/chromosome/chromosome_view.hpp"
 #include "shell/views/pane/export_image_command.hpp"
@@ -499,6 +501,55 @@ TEST_F(ImageExportTest, TheViewMenuCommandExportsWhatThePaneShows) {
   TheGroup().Settings().GENE_LIST_FILE = "/lists/up genes.txt";
   EXPECT_EQ(DefaultImageName(VIEW_CLUSTER), "/lists/up genes clustering");
   EXPECT_EQ(DefaultImageName(VIEW_GENOME), "/lists/up genes genome image");
+}
+
+// Each choice of the export image dialog, set through its control, changes what the
+// command leaves: the file, its kind, or the clipboard's picture.
+TEST_F(ImageExportTest, EveryChoiceOfTheDialogReachesTheExport) {
+  using namespace dialog_choices;
+  CMainFrame& frame = OpenFrame();
+  TheGroup().Settings().WORKING_DIR = Folder();
+  TheGroup().SetName("demo");
+  frame.ShowView(VIEW_CHROMOSOME);
+  QApplication::processEvents();
+  Table exportImage;
+  exportImage.prepare = [this] {
+    ExportToClipboard = 0;
+    ExportImageFormat = kImageFormatBmp;
+    QApplication::clipboard()->clear();
+    registered.files.clear();
+  };
+  exportImage.run = [&frame] { ASSERT_TRUE(frame.OnCommand(ids::kExportImage)); };
+  // The clipboard's picture, and each file written with its first two bytes.
+  exportImage.result = [this] {
+    const QImage copied = QApplication::clipboard()->image();
+    std::string text = MessageBuffer("clipboard %dx%d\n", copied.width(), copied.height());
+    for (const auto& file : registered.files) {
+      const std::vector<std::uint8_t> bytes = FileBytes(file.path);
+      text += file.path + " starts " +
+              std::string(bytes.begin(),
+                          bytes.begin() + std::min<std::ptrdiff_t>(
+                                              static_cast<std::ptrdiff_t>(bytes.size()), 2)) +
+              "\n";
+      std::filesystem::remove(file.path);
+    }
+    return text;
+  };
+  RunRows(prompts, exportImage,
+          {{"Copy to clipboard",
+            {Click(ExportImageDialog::kCopyToClipboard)},
+            All({Lacks("clipboard 0x0"), Lacks(".bmp")})},
+           {"File name",
+            {ChooseFile(ExportImageDialog::kFileButton, File("chosen.bmp"))},
+            Contains(File("chosen.bmp") + " starts BM")},
+           {"JPG",
+            {Click(ExportImageDialog::kFormatJpg)},
+            Contains(File("demo chro_1.jpg") + " starts \xff\xd8")},
+           {"EMF", {Click(ExportImageDialog::kFormatEmf)}, Contains(File("demo chro_1.emf"))},
+           {"BMP",
+            {Click(ExportImageDialog::kFormatJpg), Click(ExportImageDialog::kFormatBmp)},
+            {},
+            "it brings back the format and the name of the untouched dialog"}});
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "shell/dialogs/common/option_fields.hpp"
 #include "shell/dialogs/genome/linkage_dialog.hpp"
 #include "shell/resource_ids.hpp"
+#include "shell/tests/choice_results.hpp"
 #include "shell/tests/chromosome_window_oracle.hpp"
 #include "shell/tests/compare_sheet_events.hpp"
 #include "shell/tests/pedigree_linkage_fixture.hpp"
@@ -260,6 +261,90 @@ TEST_F(LinkageCommandTest, Screenshot) {
   TheGroup().Settings().MERLIN_DIR = "/opt/linkage";
   LinkageDialog dialog(12345, nullptr, nullptr);
   CheckScreenshot(dialog, "linkage_dialog.png", QStringLiteral("Pedigree file:"));
+}
+
+// Each choice of the linkage dialog, set through its control, changes the run's scores or
+// its end.
+TEST_F(LinkageCommandTest, EveryChoiceOfTheDialogReachesTheRun) {
+  using namespace dialog_choices;
+  CMainFrame& frame = OpenFrame();
+  Table linkage;
+  linkage.prepare = [this] {
+    GroupSettings& s = TheGroup().Settings();
+    s.PEDIGREE_FILE = File("pedigree.txt");
+    s.MERLIN_DIR = File("merlin");
+    s.CALL_MERLIN = s.LINKAGE_SIMULATE = s.LINKAGE_INHERITANCE = 0;
+    s.LINKAGE_DISEASE_FREQ = 0.01f;
+    s.LINKAGE_PENETRANCE = 0.95f;
+    s.LINKAGE_PHENOCOPY = 0.0f;
+    s.INHERIT_REDUCTION = s.SKIP_NONINFORMATIVE = 1;
+    s.ONE_CROSSOVER = 0;
+    prompts.folderAnswers.clear();
+    // A simulation leaves its calls in the tables.
+    EXPECT_TRUE(chromosome.GetCalls());
+  };
+  linkage.run = [&frame] {
+    frame.ShowView(VIEW_CHROMOSOME);
+    ASSERT_TRUE(frame.OnCommand(ids::kChroLinkageAnalysis));
+  };
+  linkage.result = [this] {
+    std::vector<float> scores;
+    for (const auto& marker : chromosome.markerStats) scores.push_back(marker.summary[kDataCall]);
+    const std::vector<std::string> lines = LogLines();
+    const std::string end = lines.size() >= 2 ? lines[lines.size() - 2] : "";
+    return end.substr(0, end.find(' ')) + "\n" + NumbersText(scores);
+  };
+  const auto simulate = [](const char* seed) {
+    return std::vector<Step>{Click(LinkageDialog::kSimulate),
+                             Type(LinkageDialog::kRandomSeed, seed)};
+  };
+  const auto setting = [](const char* what, auto GroupSettings::*key, auto value) {
+    return Satisfies(what, [=](const std::string&) { return TheGroup().Settings().*key == value; });
+  };
+  std::string simulated;
+  const Check keepsSimulated = [&simulated](const std::string& result) {
+    simulated = result;
+    return StartsWith("Finished")(result);
+  };
+  RunRows(
+      prompts, linkage,
+      {{"Disease allele frequency",
+        {Type(LinkageDialog::kDiseaseFrequency, "0.2")},
+        setting("the frequency is kept", &GroupSettings::LINKAGE_DISEASE_FREQ, 0.2f)},
+       {"Penetrance",
+        {Type(LinkageDialog::kPenetrance, "0.6")},
+        setting("the penetrance is kept", &GroupSettings::LINKAGE_PENETRANCE, 0.6f)},
+       {"Phenocopy",
+        {Type(LinkageDialog::kPhenocopy, "0.2")},
+        setting("the phenocopy rate is kept", &GroupSettings::LINKAGE_PHENOCOPY, 0.2f)},
+       {"Dominant",
+        {Click(LinkageDialog::kDominant)},
+        setting("the mode is kept", &GroupSettings::LINKAGE_INHERITANCE, 1)},
+       {"Simulate data of one-locus disease", simulate("1"), keepsSimulated},
+       {"Random seed", simulate("2"),
+        Satisfies("another seed simulates other data",
+                  [&simulated](const std::string& result) { return result != simulated; })},
+       {"Skip non-informative markers",
+        {Click(LinkageDialog::kSkipNoninformative)},
+        StartsWith("Finished")},
+       {"Assume at most one crossover",
+        {Click(LinkageDialog::kOneCrossover)},
+        StartsWith("Finished")},
+       // Without the reduction, vectors against the calls keep the error rate's chance.
+       {"Apply inheritance vector reduction",
+        {Click(LinkageDialog::kReduction)},
+        StartsWith("Finished")},
+       {"Use Merlin for analysis", {Click(LinkageDialog::kCallMerlin)}, StartsWith("Not")},
+       {"Merlin directory",
+        {Do([this](QDialog& dialog) {
+          prompts.folderAnswers = {File("other merlin")};
+          dialog_choices::ClickButton(*Control<QPushButton>(dialog, LinkageDialog::kMerlinFolder));
+        })},
+        {},
+        "the folder is used only with Merlin"},
+       {"Pedigree file",
+        {ChooseFile(LinkageDialog::kPedigreeFile, File("no pedigree.txt"))},
+        StartsWith("Not")}});
 }
 
 }  // namespace

@@ -5,13 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
 
+#include <filesystem>
+
+#include "engine/array/chip_data.hpp"
 #include "engine/array/normalizer.hpp"
 #include "engine/base/missing_value.hpp"
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/chip/load_cdf.hpp"
+#include "shell/dialogs/expression/normalization_plot_dialog.hpp"
+#include "shell/resource_ids.hpp"
+#include "shell/tests/choice_results.hpp"
+#include "shell/tests/compare_sheet_events.hpp"
 #include "shell/tests/shell_test.hpp"
 #include "shell/tests/synth_group_files.hpp"
 #include "shell/views/r/plots_view.hpp"
@@ -171,6 +180,60 @@ TEST(PlotScales, CorrelationAndTicks) {
   EXPECT_EQ(TickStep(9000.0), 1000.0);
   EXPECT_EQ(TickStep(30000.0), 5000.0);
   EXPECT_EQ(TickStep(12.0), 2.0);
+}
+
+// Each choice of the normalization plot dialog, set through its control, reaches the
+// review: the plots or the array's QVF file differ from the untouched dialog's.
+TEST_F(PlotsViewTest, EveryChoiceOfThePlotDialogReachesTheReview) {
+  using namespace dialog_choices;
+  CMainFrame& frame = OpenFrame();
+  Group& group = TheGroup();
+  const auto qvfPath = [&group] {
+    CHIP_DATA data;
+    data.dataPath = group.Array(0).dataFile;
+    return data.QvfPath();
+  };
+  Table plot;
+  plot.prepare = [&] {
+    group.Settings().CUR_ARRAY = 0;
+    group.BaselineArray = 1;
+    NormPlotOptions() = NormalizationPlotOptions{};
+    std::filesystem::remove(qvfPath());
+  };
+  plot.run = [&frame] { ASSERT_TRUE(frame.OnCommand(ids::kNormalizationPlot)); };
+  plot.result = [&] {
+    std::string text;
+    for (const PlotSummary& summary :
+         dynamic_cast<PlotsView&>(*frame.RightViews(VIEW_PLOTS)).Plots())
+      text += summary.title + "\n";
+    const std::string file = FileText(qvfPath());
+    return text + "QVF file " + std::to_string(qHashBits(file.data(), file.size()));
+  };
+  RunRows(prompts, plot,
+          {{"Baseline array",
+            {Do([](QDialog& dialog) {
+              auto* baselines = Control<QComboBox>(dialog, NormalizationPlotDialog::kBaselineList);
+              baselines->setFocus();
+              QTest::keyClick(baselines, Qt::Key_Down);
+            })},
+            Contains("Y: baseline liver03 raw")},
+           {"Use and save normalized values (in QVF file)",
+            {Click(NormalizationPlotDialog::kSaveNormalized)},
+            Contains("Y: baseline liver02 raw")},
+           {"Use normalized values to view the result after normalization",
+            {Click(NormalizationPlotDialog::kUseNormalized)},
+            {},
+            "the review always shows the values before and after normalisation side by side"},
+           {"Use smoothing spline to normalize",
+            {Click(NormalizationPlotDialog::kSmoothingSpline)},
+            {},
+            "the review normalises with the group's method, which has no spline"},
+           {"Smoothing parameter",
+            {dialog_choices::Type(NormalizationPlotDialog::kSmoothing, "0.9")},
+            {},
+            "the parameter belongs to the spline, which the review does not use"}});
+  // The choices outlive the dialog for the program's run.
+  NormPlotOptions() = NormalizationPlotOptions{};
 }
 
 }  // namespace

@@ -337,10 +337,11 @@ void CChromosomeView::ExportSnpDataCommand() {
   ExportSnpDialog dialog(OptionsOpener(mFrame, kChromosomeOptionsPageIndex), mFrame.Window());
   if (Prompts().RunDialog(dialog) != QDialog::Accepted) return;
   const std::string& file = dialog.OutputFile();
+  const GroupRunOptions& choices = TheGroup().RunOptions();
   bool written = false;
   if (dialog.What() == ExportSnpDialog::kExportSignificantRegions) {
-    chromosome.genesPerRegion = TheGroup().RunOptions().snpExportGenesPerRegion;
-    written = WriteRegionSummary(chromosome, file);
+    chromosome.genesPerRegion = choices.snpExportGenesPerRegion;
+    written = WriteRegionSummary(chromosome, file, choices.snpExportRegionPerRow);
   } else {
     written = ExportData(chromosome, file);
   }
