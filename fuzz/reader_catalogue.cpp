@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "engine/chip/cdf_file_data.hpp"
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/chip/layout_cache.hpp"
+#include "engine/chip/pgf_reader.hpp"
 #include "engine/chip/probe_set_mask.hpp"
 #include "engine/chip/probe_tab_reader.hpp"
 #include "engine/chip/text_cdf_reader.hpp"
@@ -58,8 +60,11 @@
 #include "genome/linkage/merlin_interface.hpp"
 #include "genome/linkage/pedigree.hpp"
 #include "platform/byte_reader.hpp"
+#include "platform/byte_writer.hpp"
 #include "platform/file_replacement.hpp"
 #include "platform/path.hpp"
+#include "platform/text_bytes.hpp"
+#include "tools/synth/annotation_data.hpp"
 #include "tools/synth/array_group.hpp"
 #include "tools/synth/array_writers.hpp"
 #include "tools/synth/chip_model.hpp"
@@ -69,6 +74,7 @@
 #include "tools/synth/genome_pedigree.hpp"
 #include "tools/synth/genome_pedigree_files.hpp"
 #include "tools/synth/genome_reference.hpp"
+#include "tools/synth/ontology_data.hpp"
 #include "tools/synth/result_writers.hpp"
 #include "tools/synth/whole_group.hpp"
 
@@ -177,6 +183,10 @@ std::string GroupFile(const std::string& name) {
   WholeGroup();
   const auto bytes = platform::ReadWholeFile(platform::JoinPath(SeedFolder(), "group/" + name));
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  return platform::WriteWholeFile(path, platform::TextBytes(text));
 }
 
 // What a generator function writes to a path, as text.
@@ -593,6 +603,64 @@ std::string CelSeed(synth::CelForm form) {
   return Written([&](const std::string& path) { return synth::WriteCel(*array, form, path); });
 }
 
+// The generator's ontology, annotation CSV and ortholog CSV files for the loaded layout's
+// probe sets, and what the annotation import makes of them: the gene information file
+// with its two term frequency tables.
+struct AnnotationFiles {
+  std::string csv, orthologs, geneInfo, ontologyTable, domainTable;
+  std::array<std::string, 3> ontologies;  // process, function, component
+};
+
+const AnnotationFiles& Annotation() {
+  static const AnnotationFiles files = [] {
+    AnnotationFiles made;
+    FuzzStart(FuzzLayout::kLoaded);
+    const std::string work = SeedPath("annotation");
+    std::filesystem::create_directories(work);
+    synth::OntologyOptions ontologyOptions;
+    ontologyOptions.terms = 60;
+    ontologyOptions.deepBranch = 22;
+    const synth::OntologyTruth ontology = synth::MakeOntology(ontologyOptions);
+    if (!synth::WriteOntologyFiles(ontology, work, ".ontology")) return made;
+    std::vector<synth::AnnotationTerm> terms;
+    for (const synth::OntologyTerm& term : ontology.terms)
+      terms.push_back({term.idText, term.name});
+    synth::AnnotationOptions options;
+    options.minGoTerms = 1;
+    options.domains = 8;
+    made.csv = synth::MakeAnnotation(UnitNames(), terms, options).text;
+    synth::OrthologOptions orthologs;
+    orthologs.otherChipType = ANNOT_IMPORT{}.otherArrayType;
+    made.orthologs = synth::MakeOrthologs(UnitNames(), orthologs).text;
+    const char* kinds[] = {"process", "function", "component"};
+    for (std::size_t k = 0; k < made.ontologies.size(); ++k)
+      made.ontologies[k] =
+          TakeFile(platform::JoinPath(work, std::string(kinds[k]) + ".ontology"), true);
+    ANNOT_IMPORT record;
+    record.csvPath = platform::JoinPath(work, "annotation.csv");
+    record.ontologyPath = platform::JoinPath(work, "process.ontology");
+    if (!WriteText(record.csvPath, made.csv) ||
+        !WriteText(record.ontologyPath, made.ontologies[0]) || !ReadCsvHeader(record))
+      return made;
+    MakeInfoFileName(record);
+    if (!MakeInformationFile(record)) return made;
+    made.geneInfo = TakeFile(record.outputPath, true);
+    made.ontologyTable = TakeFile(ChangeExtension(record.outputPath, " Gene Ontology.xls"), true);
+    made.domainTable = TakeFile(ChangeExtension(record.outputPath, " Protein Domain.xls"), true);
+    return made;
+  }();
+  return files;
+}
+
+Digest& AddTerms(Digest& digest, const TERM_SET& terms) {
+  digest << terms.Count();
+  for (int t = 0; t < terms.Count(); ++t) {
+    const TERM_ENTRY& entry = terms.Entry(t);
+    digest << entry.id << entry.name << entry.parentCount << entry.childCount;
+  }
+  return digest;
+}
+
 }  // namespace
 
 const std::vector<CatalogueReader>& ReaderCatalogue() {
@@ -604,8 +672,19 @@ const std::vector<CatalogueReader>& ReaderCatalogue() {
       {.name = "annotation index",
        .layout = loaded,
        .entry = FuzzReadAnnotationIndex,
-       .noCutLoop = "its tables are written by the annotation import; read back by the gene "
-                    "information's own tests"},
+       .length = Length::kLines,
+       .fileName = "genes Gene Ontology.xls",
+       .seed = [] { return Annotation().ontologyTable; },
+       .digest =
+           [](const std::string& path) {
+             TERM_TABLE table;
+             const bool read = ReadAnnotationIndex(table, path);
+             Digest digest;
+             digest << table.numericIds << table.Count();
+             for (int t = 0; t < table.Count(); ++t)
+               digest << table.Name(t) << table.NumericId(t) << table.GeneCount(t);
+             return Read(read, std::move(digest));
+           }},
       {.name = "array list",
        .layout = loaded,
        .entry = FuzzReadArrayListFile,
@@ -714,7 +793,19 @@ const std::vector<CatalogueReader>& ReaderCatalogue() {
        .layout = loaded,
        .says = Says::kNothing,
        .entry = FuzzExtractDat,
-       .noCutLoop = "not yet given a digest of its cells"},
+       .binary = true,
+       .slowRead = true,
+       .fileName = "array.DAT",
+       .seed = [] { return GroupFile(WholeGroup().arrays.back().dataFile); },
+       .digest =
+           [](const std::string& path) {
+             const RaisedAnalysisRunning running;
+             DAT image;
+             const bool read = image.ExtractDat(path.c_str());
+             Digest digest;
+             digest << image.imageWidth << image.cellValues << image.cellErrors;
+             return Read(read, std::move(digest));
+           }},
       {.name = "scanner image header",
        .layout = loaded,
        .says = Says::kNothing,
@@ -806,7 +897,22 @@ const std::vector<CatalogueReader>& ReaderCatalogue() {
        .layout = empty,
        .says = Says::kNothing,
        .entry = FuzzReadPgfWithoutCache,
-       .noCutLoop = "its every line is checked for its line end by the reader's own tests"},
+       // Its count is of probe sets; the probes of the last one have none.
+       .length = Length::kLines,
+       .slowRead = true,
+       .fileName = "chip.pgf",
+       .seed =
+           [] {
+             return Written([](const std::string& path) {
+               return synth::WritePgf(ChipOf(synth::ChipKind::kPmOnly), path);
+             });
+           },
+       .digest =
+           [](const std::string& path) {
+             // Below the file itself, which is no folder: no cache is written.
+             Layout.cachePath = path + "/chip.pgf.bin";
+             return LayoutRead(ReadPgfFile(path));
+           }},
       {.name = "probe set mask",
        .layout = loaded,
        .says = Says::kNothing,
@@ -1048,7 +1154,42 @@ const std::vector<CatalogueReader>& ReaderCatalogue() {
              GO_GRAPH graph;
              return graph.ReadGeneOntologyFile(path);
            },
-       .noCutLoop = "not yet given a digest of the graph"},
+       .length = Length::kLines,
+       .fileName = "process.ontology",
+       .seed = [] { return Annotation().ontologies[0]; },
+       .digest =
+           [](const std::string& path) {
+             GO_GRAPH graph;
+             const bool read = graph.ReadGeneOntologyFile(path);
+             Digest digest;
+             AddTerms(digest, graph);
+             for (int t = 0; t < graph.Count(); ++t)
+               for (const int parent : graph.Parents(t)) digest << parent;
+             return Read(read, std::move(digest));
+           }},
+      {.name = "annotation CSV",
+       .layout = loaded,
+       // Its header is read by the dialog's probe, whose caller tells what it lacks.
+       .says = Says::kNothing,
+       .entry = FuzzImportAnnotationCsv,
+       .length = Length::kLines,
+       .fileName = "annotation.csv",
+       .seed = [] { return Annotation().csv; },
+       .digest =
+           [](const std::string& path) {
+             // What the import took is what it wrote: the gene information file and its
+             // term tables.
+             ANNOT_IMPORT record;
+             record.csvPath = path;
+             if (!ReadCsvHeader(record)) return std::optional<std::string>();
+             MakeInfoFileName(record);
+             const bool read = MakeInformationFile(record);
+             Digest digest;
+             digest << TakeFile(record.outputPath, read)
+                    << TakeFile(ChangeExtension(record.outputPath, " Gene Ontology.xls"), read)
+                    << TakeFile(ChangeExtension(record.outputPath, " Protein Domain.xls"), read);
+             return Read(read, std::move(digest));
+           }},
       {.name = "annotation CSV header",
        .layout = empty,
        .says = Says::kNothing,
@@ -1068,7 +1209,20 @@ const std::vector<CatalogueReader>& ReaderCatalogue() {
              record.outputPath = platform::ParentFolder(path) + "/common.xls";
              return MakeCommonProbeSetFile(record);
            },
-       .noCutLoop = "not yet given a seed"},
+       .length = Length::kLines,
+       .fileName = "orthologs.csv",
+       .seed = [] { return Annotation().orthologs; },
+       .digest =
+           [](const std::string& path) {
+             ANNOT_IMPORT record;
+             record.csvPath = path;
+             record.outputPath = platform::ParentFolder(path) + "/common.xls";
+             const bool read = MakeCommonProbeSetFile(record);
+             // What the reader took is what it wrote.
+             Digest digest;
+             digest << TakeFile(record.outputPath, read);
+             return Read(read, std::move(digest));
+           }},
       {.name = "group settings at the start",
        .layout = empty,
        .readPath =

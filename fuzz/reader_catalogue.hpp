@@ -27,8 +27,9 @@ enum class Length {
   // Counts, a closing section or the whole set of the items it describes: a file cut
   // anywhere can be told from a whole one.
   kDeclared,
-  // A record a line and nothing more: cut just after a line end, it is a shorter whole
-  // file that nothing tells apart; cut inside a line, it is cut.
+  // Nothing tells its length at every line end (a record a line, or a last item of
+  // several lines without a count of its own): cut just after a line end, it may be a
+  // shorter whole file that nothing tells apart; cut inside a line, it is cut.
   kLines,
 };
 
@@ -50,6 +51,7 @@ struct CatalogueReader {
   platform::TextForm form = platform::TextForm::kWritten;
   Length length = Length::kDeclared;
   bool binary = false;        // a form of records, not lines
+  bool slowRead = false;      // each read walks a large grid or image: fewer cuts
   std::string fileName = {};  // the name the reader finds its file under
   // A whole file of the form, made in the reader's fuzz state; empty when the loop cannot
   // make one (noCutLoop says why).

@@ -20,31 +20,37 @@
 #include "fuzz/fuzz_state.hpp"
 #include "fuzz/reader_catalogue.hpp"
 #include "platform/line_end_rule.hpp"
+#include "platform/parallel_tasks.hpp"
 #include "platform/path.hpp"
 #include "platform/tests/temp_folder.hpp"
 
 namespace {
 
-// Files up to this size are cut at every byte; bigger ones at this many places besides
-// their last two lines.
+// Files up to this size are cut at every byte; bigger ones, and those whose every read is
+// slow, at a spread of places besides their ends.
 constexpr std::size_t kEveryByteBelow = 4096;
 constexpr std::size_t kSpreadCuts = 400;
+constexpr std::size_t kSlowSpreadCuts = 60;
+// A file of records is cut at every byte of this many last bytes.
+constexpr std::size_t kRecordTail = 64;
 
-// Where to cut a file of the text: the lengths kept, each shorter than the whole.
-std::vector<std::size_t> CutLengths(std::string_view text) {
+// Where to cut the reader's whole file: the lengths kept, each shorter than the whole.
+std::vector<std::size_t> CutLengths(const CatalogueReader& reader, std::string_view text) {
   std::vector<std::size_t> lengths;
-  if (text.size() <= kEveryByteBelow) {
+  if (text.size() <= kEveryByteBelow && !reader.slowRead) {
     for (std::size_t length = 0; length < text.size(); ++length) lengths.push_back(length);
     return lengths;
   }
-  // The start of the line before the last.
-  std::size_t lastTwo = text.size() - 1;
-  for (int ends = 0; lastTwo > 0;) {
-    if (text[lastTwo - 1] == '\n' && ++ends == 2) break;
-    --lastTwo;
+  // The start of the line before the last, or of the records' tail.
+  std::size_t tail = text.size() - std::min(text.size(), kRecordTail);
+  if (!reader.binary) {
+    tail = text.size() - 1;
+    for (int ends = 0; tail > 0; --tail)
+      if (text[tail - 1] == '\n' && ++ends == 2) break;
   }
-  for (std::size_t k = 0; k < kSpreadCuts; ++k) lengths.push_back(lastTwo * k / kSpreadCuts);
-  for (std::size_t length = lastTwo; length < text.size(); ++length) lengths.push_back(length);
+  const std::size_t spread = reader.slowRead ? kSlowSpreadCuts : kSpreadCuts;
+  for (std::size_t k = 0; k < spread; ++k) lengths.push_back(tail * k / spread);
+  for (std::size_t length = tail; length < text.size(); ++length) lengths.push_back(length);
   return lengths;
 }
 
@@ -62,7 +68,13 @@ std::string FirstRed(const CapturedLog& log) {
 
 class CutFiles : public ::testing::Test {
  protected:
-  void SetUp() override { FuzzStart(FuzzLayout::kEmpty); }
+  // One thread reads as many do (the readers' own tests compare them), and thousands of
+  // short reads then wait on no other thread.
+  void SetUp() override {
+    FuzzStart(FuzzLayout::kEmpty);
+    platform::LimitWorkerThreads(1);
+  }
+  void TearDown() override { platform::LimitWorkerThreads(0); }
 
   // The reader's digest of the text, written where it reads its file (its lines go to the
   // log captured at the time).
@@ -93,7 +105,7 @@ class CutFiles : public ::testing::Test {
       EXPECT_EQ(read, wholeDigest) << "without its last line end: " << FirstRed(log);
     }
     int faults = 0;
-    for (const std::size_t length : CutLengths(whole)) {
+    for (const std::size_t length : CutLengths(reader, whole)) {
       const std::string_view cut = std::string_view(whole).substr(0, length);
       CapturedLog log;
       const auto read = ReadText(reader, cut);
