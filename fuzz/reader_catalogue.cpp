@@ -743,7 +743,22 @@ const std::vector<CatalogueReader>& ReaderCatalogue() {
        .layout = loaded,
        .says = Says::kNothing,
        .entry = FuzzCelFileData,
-       .noCutLoop = "reads the same bytes as the cell file readers, which are in the loop"},
+       .fileName = "array.CEL",
+       .seed = [] { return CelSeed(synth::CelForm::kText); },
+       .digest =
+           [](const std::string& path) {
+             CEL_FILE_DATA file;
+             file.SetFileName(path);
+             const bool read = file.Read(false);
+             Digest digest;
+             digest << file.CellCount();
+             for (std::size_t c = 0; read && c < file.CellCount(); ++c) {
+               const CelEntry cell = file.Cell(c);
+               digest << cell.mean << cell.standardDeviation << cell.x << cell.y << cell.pixelCount
+                      << cell.masked;
+             }
+             return Read(read, std::move(digest));
+           }},
       {.name = "CIF",
        .layout = empty,
        .says = Says::kNothing,
@@ -949,7 +964,29 @@ const std::vector<CatalogueReader>& ReaderCatalogue() {
        .layout = loaded,
        .says = Says::kNothing,
        .entry = FuzzReadPsiFile,
-       .noCutLoop = "not yet given a digest of its planes"},
+       .binary = true,
+       .fileName = "array.psi",
+       .seed =
+           [] {
+             PSI_FILE psi;
+             if (!psi.AllocPsiPlanes()) return std::string();
+             for (int u = 0; u < Layout.unitCount; ++u) psi.SetPresentFraction(u, MadeValue(u, 1));
+             return Written([&psi](const std::string& path) { return psi.WritePsiFile(path); });
+           },
+       .digest =
+           [](const std::string& path) {
+             PSI_FILE psi;
+             const bool read = psi.ReadPsiFile(path);
+             Digest digest;
+             digest << psi.chipType << psi.width << psi.unitCount << psi.method;
+             const auto cells =
+                 static_cast<std::size_t>(psi.width) * static_cast<std::size_t>(psi.width);
+             for (std::size_t c = 0; read && psi.HasPlanes() && c < cells; ++c)
+               digest << psi.PhiAt(c) << psi.StdErrAt(c) << psi.OutlierAt(c);
+             for (int u = 0; read && psi.HasPlanes() && u < psi.unitCount; ++u)
+               digest << psi.PresentFraction(u);
+             return Read(read, std::move(digest));
+           }},
       {.name = "QVF",
        .layout = loaded,
        .says = Says::kNothing,
