@@ -431,7 +431,34 @@ const std::vector<CatalogueReader>& ReaderCatalogue() {
        .layout = empty,
        .says = Says::kNothing,
        .entry = FuzzCdfFileData,
-       .noCutLoop = "reads the same bytes as the chip description readers, which are in the loop"},
+       .fileName = "chip.cdf",
+       .seed =
+           [] {
+             return Written([](const std::string& path) {
+               return synth::WriteTextCdf(ChipOf(synth::ChipKind::kExpression), path);
+             });
+           },
+       .digest =
+           [](const std::string& path) {
+             CDF_FILE_DATA file;
+             file.SetFileName(path);
+             const bool read = file.Read(false);
+             Digest digest;
+             digest << file.header.unitCount << file.header.cols << file.header.rows
+                    << file.header.reference << file.unitNames;
+             for (const CdfUnit& unit : file.units) {
+               digest << unit.numAtoms << unit.numBlocks << unit.numCells << unit.unitNumber
+                      << unit.unitType << unit.direction << unit.cellsPerAtom;
+               for (const CdfBlock& block : unit.blocks) {
+                 digest << block.name << block.numAtoms << block.numCells << block.firstAtom
+                        << block.lastAtom << block.cellsPerAtom << block.direction;
+                 for (const CdfCell& cell : block.cells)
+                   digest << cell.atom << cell.indexPosition << cell.x << cell.y << cell.probeBase
+                          << cell.targetBase;
+               }
+             }
+             return Read(read, std::move(digest));
+           }},
       {.name = "cell file data",
        .layout = loaded,
        .says = Says::kNothing,
