@@ -794,7 +794,8 @@ const std::vector<CatalogueReader>& ReaderCatalogue() {
        .layout = empty,
        .entry = FuzzReadSettingsFile,
        .form = TextForm::kSettings,
-       .noCutLoop = "read as the group starts, in the entry below"},
+       .noCutLoop = "edited by hand, and every key may be left out: a file cut at a line end "
+                    "is a whole one, and its last line may lack its line end"},
       {.name = "SNP information",
        .layout = loaded,
        .entry = FuzzReadSnpInfo,
@@ -989,7 +990,7 @@ const std::vector<CatalogueReader>& ReaderCatalogue() {
              return TheGroup().SettingsReadFault().empty();
            },
        .form = TextForm::kSettings,
-       .noCutLoop = "judged by its keys, each of which may be left out"},
+       .noCutLoop = "the settings file above, read as the group starts"},
   };
   return readers;
 }
