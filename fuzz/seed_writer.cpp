@@ -27,24 +27,19 @@
 #include "fuzz/installer_entries.hpp"
 #include "fuzz/installer_state.hpp"
 #include "fuzz/made_arrays.hpp"
+#include "fuzz/reader_catalogue.hpp"
 #include "fuzz/reader_entries.hpp"
 #include "genes/annotation/annotation_import.hpp"
-#include "genes/cluster/cluster_engine.hpp"
-#include "genes/cluster/cluster_tree.hpp"
 #include "genes/cluster/cluster_tree_file.hpp"
-#include "genes/compare/compare_criteria.hpp"
-#include "genes/compare/compare_result_file.hpp"
 #include "genes/info/gene_info.hpp"
 #include "genes/info/term_table.hpp"
 #include "genes/lda/lda_result.hpp"
 #include "genes/lda/lda_result_file.hpp"
 #include "genes/pathway/pathway.hpp"
-#include "genome/chromosome/chromosome.hpp"
 #include "genome/files/chromosome_export.hpp"
 #include "genome/files/chromosome_region.hpp"
 #include "genome/files/curve_file.hpp"
 #include "genome/info/genome_info.hpp"
-#include "genome/linkage/merlin_interface.hpp"
 #include "installer/framework/part_numbers.hpp"
 #include "installer/steps/gin_reader.hpp"
 #include "installer/steps/mac_reader.hpp"
@@ -120,43 +115,16 @@ bool WriteSeeds(const std::string& folder, const std::vector<Seed>& seeds) {
   return true;
 }
 
-// The curve file and the inferred copy number export of made-up values on the genome
-// layout's markers and samples.
+// The chromosome files: regions, a curve file and an inferred copy number export, as the
+// reader catalogue makes them.
 bool WriteChromosomeSeeds(const std::string& folder) {
-  FuzzStart(FuzzLayout::kGenome);
-  const int units = Layout.unitCount;
-  const int samples = SampleGrouping.SampleCount();
-  CHROMOSOME curve;
-  if (!curve.Allocate(samples, units, TablesFor(kChroLinkage, true, false))) return false;
-  curve.dataType = kDataCall;
-  for (int u = 0; u < units; ++u)
-    curve.markerStats[static_cast<std::size_t>(u)].summary[kDataCall] = MadeValue(u, 0);
-  CHROMOSOME copies;
-  copies.method = kChroCopyNumber;
-  copies.dataType = kDataCopyNumber;
-  if (!copies.Allocate(samples, units, TablesFor(kChroCopyNumber, true, false)) ||
-      !copies.SetCopyLayout(false, 1.0f))
-    return false;
-  for (int u = 0; u < units; ++u)
-    for (int s = 0; s < samples; ++s) {
-      copies.signal.Row(s)[u] = 20.0f + MadeValue(u, s);
-      copies.inferred.Row(s)[u] = MadeValue(u, s);
-    }
-  copies.displayInferred = true;
-  // Regions over the generator's chromosomes, one past the end of its chromosome.
-  const std::string regions = std::string(kRegionFileHeader) +
-                              "\n1\t0\t1000000\tFirst\n2\t500000\t1500000\tSecond\n"
-                              "X\t0\t800000\tX whole\n3\t900000\t2000000\tPast the end\n";
-  // Each writer's file, read back as the seed's text.
-  const std::string scratch = platform::JoinPath(folder, "chromosome.tmp");
-  const std::string scores = TakeFile(scratch, WriteCurveFile(curve, scratch));
-  const std::string exported = TakeFile(scratch, ExportData(copies, scratch));
   constexpr FuzzLayout genome = FuzzLayout::kGenome;
   return WriteSeeds(
       folder,
-      {{"region_file_fuzz-regions", regions, From(genome, FuzzReadRegionFile)},
-       {"curve_file_fuzz-scores", scores, From(genome, FuzzReadCurveFile)},
-       {"inferred_copy_file_fuzz-export", exported, From(genome, FuzzReadInferredCopyFile)}});
+      {{"region_file_fuzz-regions", CatalogueSeed("region file"), From(genome, FuzzReadRegionFile)},
+       {"curve_file_fuzz-scores", CatalogueSeed("curve file"), From(genome, FuzzReadCurveFile)},
+       {"inferred_copy_file_fuzz-export", CatalogueSeed("inferred copy numbers"),
+        From(genome, FuzzReadInferredCopyFile)}});
 }
 
 // The names of the loaded layout's probe sets.
@@ -165,48 +133,6 @@ std::vector<std::string> UnitNames() {
   for (int u = 0; u < Layout.unitCount; ++u)
     names.emplace_back(Layout.units[static_cast<std::size_t>(u)].Name());
   return names;
-}
-
-// Leaves of a small tree named as the tree target names them: genes g0..g2 of two
-// values, samples s0 and s1, clustered as the analysis clusters them.
-std::string TreeFileText(const std::string& scratch) {
-  auto genes = CLUSTER::Create(3, 2, false);
-  auto samples = CLUSTER::Create(2, 3, true);
-  if (!genes || !samples) return {};
-  for (int g = 0; g < 3; ++g) {
-    CLUSTER_NODE& leaf = genes->Node(g);
-    leaf.item = g;
-    for (int j = 0; j < 2; ++j) {
-      const auto k = static_cast<std::size_t>(j);
-      leaf.profile[k] = MadeValue(g, j) - 2.0;
-      leaf.values[k] = static_cast<float>(leaf.profile[k]);
-      leaf.errors[k] = 0.125f;
-    }
-  }
-  for (int j = 0; j < 2; ++j) samples->Node(j).item = j;
-  genes->options.clusterGenes = true;
-  genes->options.clusterSamples = true;
-  if (!ClusterTrees(*genes, samples.get())) return {};
-  TreeFileNames names;
-  names.geneName = [](int item) { return "g" + std::to_string(item); };
-  names.sampleName = [](int sample) { return "s" + std::to_string(sample); };
-  return TakeFile(scratch, WriteTreeFile(scratch, *genes, samples.get(), names));
-}
-
-// Two comparisons, the second with every test on, as the comparison pages keep them.
-std::string CompareListText() {
-  COMPARE_CRITERIA criteria;
-  criteria.working.baseline = {0, 1};
-  criteria.working.experiment = {2, 3};
-  if (!criteria.InsertComparison(0, kCombineAnd, false)) return {};
-  criteria.working.baseline = {2};
-  criteria.working.experiment = {0, 3};
-  criteria.working.usePcall = criteria.working.usePvalue = criteria.working.usePaired = 1;
-  criteria.working.useLowerBound = 0;
-  if (!criteria.InsertComparison(1, kCombineOr, false)) return {};
-  std::string text;
-  AppendCriteriaBlock(text, criteria);
-  return text;
 }
 
 // The loaded layout's files: its QVF files, PSI file and layout cache, a gene list, an
@@ -243,7 +169,7 @@ bool WriteArraySeeds(const std::string& folder) {
   const std::string genotypes = TakeFile(
       scratch,
       synth::WriteReferenceGenotypes(synth::MakeReferenceGenotypes(names, reference), scratch));
-  const std::string tree = TreeFileText(scratch);
+  const std::string tree = CatalogueSeed("tree file");
   constexpr FuzzLayout loaded = FuzzLayout::kLoaded;
 
   // The genome layout's cache too: SNP probe sets of four pairs.
@@ -252,18 +178,18 @@ bool WriteArraySeeds(const std::string& folder) {
   const std::string snpCache = TakeFile(scratch, SaveCdfCache());
   constexpr FuzzLayout empty = FuzzLayout::kEmpty;
   return WriteSeeds(
-      folder,
-      {{"qvf_fuzz-opened", qvf, From(loaded, FuzzReadExisting)},
-       {"qvf_fuzz-normalised", normalisedQvf, From(loaded, FuzzReadExisting)},
-       {"psi_fuzz-planes", psiFile, From(loaded, FuzzReadPsiFile)},
-       {"cdf_cache_fuzz-expression", cache, From(empty, FuzzReadCdfCache)},
-       {"cdf_cache_fuzz-snp", snpCache, From(empty, FuzzReadCdfCache)},
-       {"gene_list_fuzz-names", list, From(loaded, FuzzReadGeneList)},
-       {"gene_list_fuzz-tree", treeList, From(loaded, FuzzReadGeneList)},
-       {"external_data_fuzz-values", table, From(loaded, FuzzReadExternalData)},
-       {"ref_genotype_fuzz-reference", genotypes, From(loaded, FuzzReadRefGenotypeFile)},
-       {"tree_fuzz-clustered", tree, From(loaded, FuzzReadTreeFile)},
-       {"compare_result_fuzz-list", CompareListText(), From(loaded, FuzzReadCompareResultFile)}});
+      folder, {{"qvf_fuzz-opened", qvf, From(loaded, FuzzReadExisting)},
+               {"qvf_fuzz-normalised", normalisedQvf, From(loaded, FuzzReadExisting)},
+               {"psi_fuzz-planes", psiFile, From(loaded, FuzzReadPsiFile)},
+               {"cdf_cache_fuzz-expression", cache, From(empty, FuzzReadCdfCache)},
+               {"cdf_cache_fuzz-snp", snpCache, From(empty, FuzzReadCdfCache)},
+               {"gene_list_fuzz-names", list, From(loaded, FuzzReadGeneList)},
+               {"gene_list_fuzz-tree", treeList, From(loaded, FuzzReadGeneList)},
+               {"external_data_fuzz-values", table, From(loaded, FuzzReadExternalData)},
+               {"ref_genotype_fuzz-reference", genotypes, From(loaded, FuzzReadRefGenotypeFile)},
+               {"tree_fuzz-clustered", tree, From(loaded, FuzzReadTreeFile)},
+               {"compare_result_fuzz-list", CatalogueSeed("compare result"),
+                From(loaded, FuzzReadCompareResultFile)}});
 }
 
 // The generator's ontology, annotation CSV and ortholog CSV files for the loaded layout's
@@ -332,25 +258,9 @@ bool WriteGenomeSeeds(const std::string& folder) {
   TheGroup().Settings().GENE_LIST_FILE = "/lists/genes.txt";
   if (!AssignClass(0, "1,3") || !AssignClass(1, "2")) return false;
   const std::string header = LdaResultFileText(false);
-  const std::string full = LdaResultFileText(true);
-
-  CHROMOSOME chro;
-  if (!chro.Allocate(SampleGrouping.SampleCount(), Layout.unitCount,
-                     TablesFor(kChroLinkage, true, false)))
-    return false;
-  std::string merlin =
-      "MERLIN 1.1\nAnalysing ...\nPhenotype: disease [ALL], 3 persons\n"
-      "==================================================\n"
-      "       POSITION  Zmean  pvalue   delta    LOD  pvalue\n"
-      "--------------------------------------------------\n\n";
-  int k = 0;
-  for (const int unit : ChromosomeMarkers(chro, 0)) {
-    merlin += std::string(Layout.units[static_cast<std::size_t>(unit)].Name()) + " " +
-              std::to_string(MadeValue(unit, 0) - 1.5f) + " 0.2 0.1 0.3 0.4\n";
-    if (++k % 5 == 0)
-      merlin +=
-          std::string(Layout.units[static_cast<std::size_t>(unit)].Name()) + " na na na na na\n";
-  }
+  const std::string full = CatalogueSeed("LDA/PCA result file");
+  const std::string merlin = CatalogueSeed("MERLIN result file");
+  FuzzStart(FuzzLayout::kGenome);
 
   // The probe intensities the generator gives each array of the SNP chip.
   synth::ChipOptions chipOptions;
@@ -377,24 +287,10 @@ bool WriteGenomeSeeds(const std::string& folder) {
                      {"snp_block_data_fuzz-arrays", intensities, From(genome, FuzzSnpBlockData)}});
 }
 
-// A pathway as the editor leaves it: named genes and a placeholder, arrows of the three
-// interactions with their lags.
+// A pathway as the editor leaves it, as the reader catalogue makes it.
 bool WritePathwaySeeds(const std::string& folder) {
-  FuzzStart(FuzzLayout::kEmpty);
-  ClearPathway();
-  for (int k = 0; k < 4; ++k)
-    if (!AddNode()) return false;
-  SetNodeName(0, "GENE1");
-  SetNodeName(1, "Unknown");
-  SetNodeName(2, "gene three");
-  SetNodeName(3, "ps_4");
-  if (!EditArrow(0, 1, 1, true, kActivation) || !EditArrow(1, 2, 0, true, kInhibition) ||
-      !EditArrow(2, 3, 2, true, kBinding) || !EditArrow(3, 0, 0, true, kActivation))
-    return false;
-  const std::string scratch = platform::JoinPath(folder, "pathway.tmp");
-  const std::string text = TakeFile(scratch, WritePathwayFile(scratch));
-  ClearPathway();
-  return WriteSeed(folder, {"pathway_file_fuzz-edited", text, FuzzReadPathwayFile});
+  return WriteSeed(
+      folder, {"pathway_file_fuzz-edited", CatalogueSeed("pathway file"), FuzzReadPathwayFile});
 }
 
 // BMP pictures: the program's own 24-bit files, and the palette, 16- and 32-bit forms

@@ -60,4 +60,10 @@ std::size_t ChunkReader::ReadAt(std::uint64_t offset, std::uint8_t* out, std::si
   return moved;
 }
 
+bool ChunkReader::EndsWithLineEnd() const {
+  if (!mRegularSize || *mRegularSize == 0) return true;
+  std::uint8_t last = 0;
+  return ReadAt(*mRegularSize - 1, &last, 1) == 1 && last == '\n';
+}
+
 }  // namespace platform

@@ -48,6 +48,9 @@ class ChunkReader {
   // and without moving on; safe to call from several threads at once. The number read,
   // fewer only at the end of the file or on an error.
   std::size_t ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t count) const;
+  // Whether the open regular file's last byte is a line end (true for an empty file): a
+  // text file of a form whose every line ends was cut when it ends otherwise.
+  bool EndsWithLineEnd() const;
 
  private:
   ReadableFile mFile;

@@ -38,4 +38,10 @@ std::string DeclaresNoneText(std::string_view path, std::string_view items, std:
   return text;
 }
 
+std::string LastLineCutText(std::string_view path) {
+  std::string text(path);
+  text += " is cut short: its last line has no line end";
+  return text;
+}
+
 }  // namespace platform

@@ -25,4 +25,8 @@ std::string EndsBeforeText(std::string_view path, std::string_view part);
 // more often its header was cut inside the number.
 std::string DeclaresNoneText(std::string_view path, std::string_view items, std::string_view key);
 
+// "<path> is cut short: its last line has no line end": a file of a form whose every line
+// ends (platform/line_end_rule.hpp) that stops inside its last line.
+std::string LastLineCutText(std::string_view path);
+
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/line_end_rule.hpp"
 #include "platform/readable_file.hpp"
 #include "platform/text_lines.hpp"
 
@@ -34,6 +35,8 @@ class LineReader {
   // Whether the line handed out last ended with a line end: false only for a last line
   // that lacks one, which a reader of whole records takes for a file cut inside it.
   bool LineEnded() const { return mFromMemory ? mMemoryLines.LineEnded() : mLineEnded; }
+  // Whether the line handed out last is the remnant of a cut file of the given form.
+  bool LastLineCut(TextForm form) const { return platform::LastLineCut(LineEnded(), form); }
 
   // Number of lines handed out so far (1 after the first line).
   std::int64_t LineNumber() const { return mLineNumber; }

@@ -208,9 +208,16 @@ class CelLines {
     const platform::LineStatus status = mReader.Next(line);
     if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError)
       return false;
+    // The scanner's software ends every line: one without its line end is a cut, read as
+    // the file's end and told by Cut().
+    if (mReader.LastLineCut(platform::TextForm::kWritten)) {
+      mCut = true;
+      return false;
+    }
     mLine = line;
     return true;
   }
+  bool Cut() const { return mCut; }
   bool NonEmpty(std::string_view& line) {
     while (Raw(line))
       if (!line.empty()) return true;
@@ -234,6 +241,7 @@ class CelLines {
   platform::LineReader& mReader;
   std::string_view mLine;
   bool mHeld = false;
+  bool mCut = false;
 };
 
 // A grid without rows or columns holds no cell at all: such a header is damaged.
@@ -485,12 +493,23 @@ bool CEL_FILE_DATA::ReadText(bool headerOnly) {
   }
 
   // Every whole file of this form lists its masked cells after its cells.
+  if (lines.Cut()) return FailCut(platform::LastLineCutText(fullPath));
   if (!lines.FindSection("[MASKS]"))
-    return FailCut(platform::EndsBeforeText(fullPath, "[MASKS] section"));
+    return FailCut(lines.Cut() ? platform::LastLineCutText(fullPath)
+                               : platform::EndsBeforeText(fullPath, "[MASKS] section"));
   if (!lines.NonEmpty(line))
     return FailCut(platform::EndsBeforeText(fullPath, "NumberCells line of [MASKS]"));
   header.maskedCount = ReadIntAfterEquals(line);
-  if (!lines.Skip()) return true;
+  if (lines.Cut()) return FailCut(platform::LastLineCutText(fullPath));
+  // The masked cells it declares follow, each on a line of its own.
+  int masked = 0;
+  const auto wholeMasks = [&] {
+    if (lines.Cut()) return FailCut(platform::LastLineCutText(fullPath));
+    if (masked >= header.maskedCount) return true;
+    return FailCut(platform::CutFileText(fullPath, static_cast<std::uint64_t>(header.maskedCount),
+                                         "masked cells", static_cast<std::uint64_t>(masked)));
+  };
+  if (!lines.Skip()) return wholeMasks();
   // Mask lines of small coordinates are only three characters long, so the list ends
   // at a blank line rather than at a short one.
   while (lines.Raw(line)) {
@@ -499,12 +518,13 @@ bool CEL_FILE_DATA::ReadText(bool headerOnly) {
     int x = 0;
     int y = 0;
     if (!ScanInt(line, x) || !ScanInt(line, y)) return Fail(kWrongFormat);
+    ++masked;
     if (x < 0 || x >= header.cols || y < 0 || y >= header.rows) continue;
     mCells[static_cast<std::size_t>(y) * static_cast<std::size_t>(header.cols) +
            static_cast<std::size_t>(x)]
         .masked = 1;
   }
-  return true;
+  return wholeMasks();
 }
 
 bool FuzzCelFileData(const std::uint8_t* data, std::size_t size) {

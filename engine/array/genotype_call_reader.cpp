@@ -13,6 +13,7 @@
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/logged_open.hpp"
 #include "platform/line_reader.hpp"
 
 namespace {
@@ -106,8 +107,10 @@ bool CHIP_DATA::ReadGenotypeCallFile(const char* path) {
   std::string_view line;
   bool found = false;
   std::string lastLine;
+  // The genotyping software ends every line: one without its line end was cut.
   for (int i = 0; i < kHeaderSearchLines; ++i) {
     const platform::LineStatus status = reader.Next(line);
+    if (CutLineOrLog(reader, status, textPath)) return false;
     if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError) break;
     lastLine = line;
     if (IsHeaderLine(line)) {
@@ -144,6 +147,7 @@ bool CHIP_DATA::ReadGenotypeCallFile(const char* path) {
   char shownCall = kSnpCallNoCall;
   for (;;) {
     const platform::LineStatus status = reader.Next(line);
+    if (CutLineOrLog(reader, status, textPath)) return false;
     if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError) break;
     if (line.size() < 2) break;
     std::string_view name;

@@ -13,6 +13,7 @@
 #include "engine/base/text_helpers.hpp"
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/logged_open.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/text_trim.hpp"
 
@@ -70,6 +71,8 @@ bool ReadResultLines(CHIP_DATA& chip, platform::LineReader& reader, const std::s
   bool found = false;
   for (int i = 0; i < kHeaderSearchLines; ++i) {
     const platform::LineStatus status = reader.Next(line);
+    // The analysis software ends every line: one without its line end was cut.
+    if (CutLineOrLog(reader, status, textPath)) return false;
     if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError) break;
     if (Contains(line, "Call") || Contains(line, "Detection")) {
       found = true;
@@ -106,6 +109,7 @@ bool ReadResultLines(CHIP_DATA& chip, platform::LineReader& reader, const std::s
   int matched = 0;
   for (;;) {
     const platform::LineStatus status = reader.Next(line);
+    if (CutLineOrLog(reader, status, textPath)) return false;
     if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError) break;
     if (line.size() < 2) break;
     std::string_view name;

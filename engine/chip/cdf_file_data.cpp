@@ -74,6 +74,12 @@ class SectionLines {
       const platform::LineStatus status = mReader.Next(line);
       if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError)
         return false;
+      // The array maker's tools end every line: one without its line end is a cut, read
+      // as the file's end and told by Cut().
+      if (mReader.LastLineCut(platform::TextForm::kWritten)) {
+        mCut = true;
+        return false;
+      }
       if (line.empty()) continue;
       if (line.size() > maxLength) line = line.substr(0, maxLength);
       return true;
@@ -93,9 +99,11 @@ class SectionLines {
     std::string_view value;
     return Value(value) && ScanInt(value, number);
   }
+  bool Cut() const { return mCut; }
 
  private:
   platform::LineReader& mReader;
+  bool mCut = false;
 };
 
 bool IsUnitSection(std::string_view line) {
@@ -309,7 +317,8 @@ bool CDF_FILE_DATA::ReadText(bool headerOnly) {
       read.clear();
       for (int c = 0; c < block.numCells; ++c) {
         CdfCell cell;
-        if (!lines.Next(line) || !ParseTextCell(line, cell)) return Fail(kWrongFormat);
+        if (!lines.Next(line) || !ParseTextCell(line, cell))
+          return lines.Cut() ? FailCut(platform::LastLineCutText(fullPath)) : Fail(kWrongFormat);
         read.push_back(cell);
       }
       block.cells.assign(read.size(), CdfCell{});
@@ -326,6 +335,7 @@ bool CDF_FILE_DATA::ReadText(bool headerOnly) {
       unit.blocks.push_back(std::move(block));
     }
   }
+  if (lines.Cut()) return FailCut(platform::LastLineCutText(fullPath));
   if (static_cast<int>(units.size()) < header.unitCount)
     return FailCut(platform::CutFileText(fullPath, static_cast<std::uint64_t>(header.unitCount),
                                          "probe sets", units.size()));

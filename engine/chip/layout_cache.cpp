@@ -119,19 +119,22 @@ void StoreLittleEndian(std::uint8_t* p, std::uint32_t value, int width) {
   for (int i = 0; i < width; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-void LogDamaged(const char* detail) {
-  LogMessage(MessageBuffer("  The existing cdf.bin file is damaged (%s)", detail), 0, kLogRed);
-}
-
-void LogShort(std::uint64_t actual, std::uint64_t expected) {
-  LogMessage(MessageBuffer("  The existing cdf.bin file is shorter than its header says (%llu "
-                           "of %llu bytes)",
-                           static_cast<unsigned long long>(actual),
-                           static_cast<unsigned long long>(expected)),
+// The red lines of a cache that is not taken, naming it at their end.
+void LogDamaged(const std::string& path, const char* detail) {
+  LogMessage(MessageBuffer("  The existing cdf.bin file is damaged (%s): %s", detail, path.c_str()),
              0, kLogRed);
 }
 
-bool DecodeUnits(std::span<const std::uint8_t> bytes, std::vector<UNIT_RECORD>& units) {
+void LogShort(const std::string& path, std::uint64_t actual, std::uint64_t expected) {
+  LogMessage(MessageBuffer("  The existing cdf.bin file is shorter than its header says (%llu "
+                           "of %llu bytes): %s",
+                           static_cast<unsigned long long>(actual),
+                           static_cast<unsigned long long>(expected), path.c_str()),
+             0, kLogRed);
+}
+
+bool DecodeUnits(const std::string& path, std::span<const std::uint8_t> bytes,
+                 std::vector<UNIT_RECORD>& units) {
   const std::uint8_t* p = bytes.data();
   for (UNIT_RECORD& unit : units) {
     std::copy_n(p, kUnitNameSize - 1, reinterpret_cast<std::uint8_t*>(unit.name));
@@ -139,7 +142,7 @@ bool DecodeUnits(std::span<const std::uint8_t> bytes, std::vector<UNIT_RECORD>& 
     unit.pairCount = static_cast<std::int16_t>(platform::LoadU16(p + kUnitNameSize));
     unit.firstPosition = -1;  // the file's pointer slot means nothing
     if (unit.pairCount < 0 || unit.pairCount >= kMaxPairsPerUnit) {
-      LogDamaged("a probe set has an impossible number of probe pairs");
+      LogDamaged(path, "a probe set has an impossible number of probe pairs");
       return false;
     }
     p += kCacheUnitSize;
@@ -369,7 +372,7 @@ bool ReadCdfCache(const std::string& path, bool probeDataNeeded, bool buildPosit
   platform::ByteBuffer bytes;  // not cleared: each read overwrites it
   if (!ReadExactly(file, bytes, std::min<std::uint64_t>(fileSize, kCacheHeaderSize)) ||
       bytes.size() < kCacheHeaderSize) {
-    LogShort(fileSize, kCacheHeaderSize);
+    LogShort(path, fileSize, kCacheHeaderSize);
     return false;
   }
   platform::ByteReader header(bytes);
@@ -394,17 +397,17 @@ bool ReadCdfCache(const std::string& path, bool probeDataNeeded, bool buildPosit
     return false;
   }
   if (dimension <= 0 || dimension > kMaxDimension) {
-    LogDamaged("the dimension is out of range");
+    LogDamaged(path, "the dimension is out of range");
     return false;
   }
   if (unitCount < 0 || unitCount > kMaxUnits) {
-    LogDamaged("the number of probe sets is out of range");
+    LogDamaged(path, "the number of probe sets is out of range");
     return false;
   }
   const std::optional<std::uint64_t> closingSize = ClosingRecordSize(bytes);
   if (closingSize && (*closingSize < kCheckSumsSize || *closingSize > kMaxClosingRecordSize ||
                       *closingSize % 4 != 0)) {
-    LogDamaged("the size of its closing record is out of range");
+    LogDamaged(path, "the size of its closing record is out of range");
     return false;
   }
   const std::uint64_t unitBytes = static_cast<std::uint64_t>(unitCount) * kCacheUnitSize;
@@ -414,7 +417,7 @@ bool ReadCdfCache(const std::string& path, bool probeDataNeeded, bool buildPosit
   const std::uint64_t closingAt = cellsAt + cellCount * kCacheCellSize;
   const std::uint64_t expected = closingAt + closingSize.value_or(0);
   if (fileSize < expected) {
-    LogShort(fileSize, expected);
+    LogShort(path, fileSize, expected);
     return false;
   }
   // The closing record and the cells are read through a second handle, whose reads leave
@@ -427,11 +430,11 @@ bool ReadCdfCache(const std::string& path, bool probeDataNeeded, bool buildPosit
   ClosingRecord closing;
   if (closingSize) {
     if (!secondHandle) {
-      LogShort(fileSize, expected);
+      LogShort(path, fileSize, expected);
       return false;
     }
     if (!ReadClosingRecord(randomAccess, closingAt, *closingSize, closing)) {
-      LogDamaged("its record of what it was made from is unreadable");
+      LogDamaged(path, "its record of what it was made from is unreadable");
       return false;
     }
   }
@@ -442,14 +445,14 @@ bool ReadCdfCache(const std::string& path, bool probeDataNeeded, bool buildPosit
   try {
     units.resize(static_cast<std::size_t>(unitCount));
     if (!ReadExactly(file, bytes, static_cast<std::size_t>(unitBytes))) {
-      LogShort(fileSize, expected);
+      LogShort(path, fileSize, expected);
       return false;
     }
     if (closingSize) {
       outsideCells.Add(kCacheHeaderSize, bytes);
       outsideCells.Add(closingAt, closing.sourceBytes);
       if (outsideCells != closing.outsideCells) {
-        LogDamaged("its check sum does not match");
+        LogDamaged(path, "its check sum does not match");
         return false;
       }
     }
@@ -477,7 +480,7 @@ bool ReadCdfCache(const std::string& path, bool probeDataNeeded, bool buildPosit
                              path.c_str(), format));
     PumpMessages();
 
-    if (!DecodeUnits(bytes, units)) return false;
+    if (!DecodeUnits(path, bytes, units)) return false;
     if (probeDataNeeded) {
       std::vector<UnitSpan> spans(units.size());
       std::size_t totalPairs = 0;
@@ -497,15 +500,15 @@ bool ReadCdfCache(const std::string& path, bool probeDataNeeded, bool buildPosit
                                        PmOnly != 0 || ProbesPerPair == 1, cellSums)
                        : CellTableRead::kShort;
       if (read == CellTableRead::kShort) {
-        LogShort(fileSize, expected);
+        LogShort(path, fileSize, expected);
         return false;
       }
       if (read == CellTableRead::kDamaged) {
-        LogDamaged("a cell names a probe pair that does not exist");
+        LogDamaged(path, "a cell names a probe pair that does not exist");
         return false;
       }
       if (closingSize && cellSums != closing.cells) {
-        LogDamaged("its check sum does not match");
+        LogDamaged(path, "its check sum does not match");
         return false;
       }
       if (buildPositions) {

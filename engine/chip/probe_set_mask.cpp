@@ -100,6 +100,8 @@ bool ApplyProbeSetMask(const std::string& maskPath) {
   std::vector<bool> listed;
   for (;;) {
     const platform::LineStatus status = reader.Next(line);
+    // Typed by a person: its allowance for a last line without a line end.
+    if (CutLineOrLog(reader, status, maskPath, platform::TextForm::kProbeSetMask)) return false;
     if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError) break;
     if (line.empty()) break;
     std::string_view name = line;

@@ -3,12 +3,14 @@
 #include "engine/chip/probe_tab_reader.hpp"
 
 #include <string_view>
+#include <vector>
 
 #include "engine/base/fuzz_support.hpp"
 #include "engine/base/text_helpers.hpp"
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/logged_open.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/path.hpp"
 
@@ -49,12 +51,21 @@ bool ReadProbeTabFile(const std::string& cdfPath) {
       MessageBuffer("    Reading probe tabular file %s for probe positions...", path.c_str()));
   LogMessage("      Line 0");
 
+  // The array maker's tables end every line: a line without its line end was cut, and the
+  // positions are then taken from none of the file's lines.
   std::string_view line;
-  if (reader.Next(line) > platform::LineStatus::kCut) return true;
+  const platform::LineStatus header = reader.Next(line);
+  if (header > platform::LineStatus::kCut) return true;
+  if (CutLineOrLog(reader, header, path)) return false;
   const bool serialColumn = line.find("Serial Order") != std::string_view::npos;
   const int dimension = Layout.dimension;
+  struct Placed {
+    int x, y, position;
+  };
+  std::vector<Placed> placed;
   for (;;) {
     const platform::LineStatus status = reader.Next(line);
+    if (CutLineOrLog(reader, status, path)) return false;
     if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError) break;
     const auto lineNumber = static_cast<int>(reader.LineNumber());
     if (lineNumber % 100 == 0) {
@@ -71,9 +82,12 @@ bool ReadProbeTabFile(const std::string& cdfPath) {
                  0, kLogRed);
       continue;
     }
-    if (!Layout.HasCells()) continue;
-    Layout.Cell(x, y).value = position;
-    if (y + 1 < dimension) Layout.Cell(x, y + 1).value = position;
+    placed.push_back({x, y, position});
+  }
+  if (!Layout.HasCells()) return true;
+  for (const Placed& probe : placed) {
+    Layout.Cell(probe.x, probe.y).value = probe.position;
+    if (probe.y + 1 < dimension) Layout.Cell(probe.x, probe.y + 1).value = probe.position;
   }
   return true;
 }

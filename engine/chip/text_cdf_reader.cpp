@@ -31,6 +31,7 @@
 #include "engine/services/log_channel.hpp"
 #include "platform/chunk_reader.hpp"
 #include "platform/cut_file.hpp"
+#include "platform/line_end_rule.hpp"
 #include "platform/line_pieces.hpp"
 #include "platform/path.hpp"
 #include "platform/text_lines.hpp"
@@ -472,6 +473,12 @@ bool ReadTextCdf(const std::string& cdfPath, const std::string& maskFile) {
   const std::optional<std::uint64_t> fileBytes = file.RegularFileSize();
   if (!fileBytes) {
     LogMessage(MessageBuffer("  Reading CDF file '%s' failed\n", cdfPath.c_str()), 0, kLogRed);
+    return false;
+  }
+  // The array maker's tools end every line: a last line without its line end was cut,
+  // and its last count or cell may read short.
+  if (platform::LastLineCut(file.EndsWithLineEnd(), platform::TextForm::kWritten)) {
+    LogMessage("    " + platform::LastLineCutText(cdfPath), 0, kLogRed);
     return false;
   }
   ClearLayout();

@@ -8,6 +8,7 @@
 #include "engine/group/group.hpp"
 #include "engine/group/sample_grouping.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/logged_open.hpp"
 #include "platform/line_reader.hpp"
 
 bool SAMPLE_GROUPING::ReadListLines(const std::string& path) {
@@ -53,6 +54,8 @@ bool SAMPLE_GROUPING::ReadListLines(const std::string& path) {
   std::string_view line;
   for (;;) {
     const platform::LineStatus status = reader.Next(line);
+    // Typed by a person: its allowance for a last line without a line end.
+    if (CutLineOrLog(reader, status, path, platform::TextForm::kArrayList)) return false;
     if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError) break;
     if (line.empty()) break;
     if (status == platform::LineStatus::kCut)

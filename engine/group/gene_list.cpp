@@ -16,6 +16,7 @@
 #include "engine/group/group.hpp"
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/logged_open.hpp"
 #include "engine/services/running_scope.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/path.hpp"
@@ -98,9 +99,16 @@ int ReadGeneList(bool* treeFile, std::string_view path, bool keepLines) {
   int count = 0;
   // A tree file's second line titles its node columns.
   bool isTreeFile = false;
+  // A list typed by hand may end without a line end (a tree file read as a list is judged
+  // by the tree's reader, which counts its nodes).
+  const platform::TextForm form = platform::TextForm::kGeneList;
   for (int i = 0;; ++i) {
     std::string_view line;
     const platform::LineStatus status = reader.Next(line);
+    if (CutLineOrLog(reader, status, listPath, form)) {
+      progress.SetRunning(false);
+      return -1;
+    }
     const bool ended =
         status == platform::LineStatus::kEnd || status == platform::LineStatus::kError;
     if (ended || line.empty() || Contains(line, "SUPER_GENE")) break;

@@ -21,6 +21,7 @@
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/group/group.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/logged_open.hpp"
 #include "engine/services/logged_replacement.hpp"
 #include "platform/byte_writer.hpp"
 #include "platform/line_reader.hpp"
@@ -436,6 +437,9 @@ bool ReadSettingsFile(const std::string& path, GroupSettings& settings, std::str
     const GroupSettingField& field = kFields[static_cast<std::size_t>(index)];
     std::string_view line;
     const platform::LineStatus status = reader.Next(line);
+    // Edited by hand as often as by the program: its allowance for a last line without a
+    // line end (a key left out keeps its default).
+    if (CutLineOrLog(reader, status, path, platform::TextForm::kSettings)) break;
     if (status == platform::LineStatus::kEnd) break;
     if (status == platform::LineStatus::kError) {
       LogMessage(

@@ -14,6 +14,7 @@
 #include "engine/numerics/numerics.hpp"
 #include "engine/services/job_progress.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/logged_open.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/path.hpp"
 #include "platform/text_trim.hpp"
@@ -166,6 +167,8 @@ bool SAMPLE_INFO::ReadRows(platform::LineReader& reader, const std::string& path
   std::string_view line;
   for (;;) {
     const platform::LineStatus status = reader.Next(line);
+    // Kept in a spreadsheet or typed: its allowance for a last line without a line end.
+    if (CutLineOrLog(reader, status, path, platform::TextForm::kSampleInfo)) return false;
     if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError) break;
     if (line.empty()) break;
     if (status == platform::LineStatus::kCut) LogLineCut(path, reader.LineNumber());

@@ -11,6 +11,7 @@
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/group/group.hpp"
 #include "engine/services/log_channel.hpp"
+#include "engine/services/logged_open.hpp"
 #include "engine/services/running_scope.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/path.hpp"
@@ -99,6 +100,8 @@ bool ReadDataFileList(const OpenGroupOptions& options) {
   std::string_view line;
   for (;;) {
     const platform::LineStatus status = reader.Next(line);
+    // Typed or pasted by a person: its allowance for a last line without a line end.
+    if (CutLineOrLog(reader, status, listPath, platform::TextForm::kDataFileList)) return false;
     if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError) break;
     if (status == platform::LineStatus::kCut) {
       LogMessage(

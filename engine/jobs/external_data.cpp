@@ -32,6 +32,7 @@
 #include "engine/services/log_channel.hpp"
 #include "platform/chunk_reader.hpp"
 #include "platform/cut_file.hpp"
+#include "platform/line_end_rule.hpp"
 #include "platform/parallel_tasks.hpp"
 #include "platform/text_lines.hpp"
 #include "platform/text_trim.hpp"
@@ -84,6 +85,7 @@ class LineSource {
       if (got < kChunk) break;
     }
     if (ShortOf(offset)) return -1;
+    mLastLineEnded = last == '\n';
     return lines + (last != '\n' ? 1 : 0);
   }
 
@@ -131,6 +133,8 @@ class LineSource {
   }
 
   int LineNumber() const { return mLineNumber; }
+  // Whether the file's last line ends with its line end; known once the lines are counted.
+  bool LastLineEnded() const { return mLastLineEnded; }
 
  private:
   // Whether the file ended before its size: a read that failed.
@@ -162,6 +166,7 @@ class LineSource {
   std::size_t mEnd = 0;
   std::uint64_t mOffset = 0;
   bool mEnded = false;
+  bool mLastLineEnded = true;
   int mLineNumber = 0;
 };
 
@@ -622,6 +627,12 @@ bool ExternalReader::Read(const std::string& path) {
     return false;
   }
   LogMessage(MessageBuffer("    Found %lld lines", lines));
+  // Tables come from programs, which end every line: a last line without its line end was
+  // cut, and its last value may read as a shorter number.
+  if (platform::LastLineCut(mLines.LastLineEnded(), platform::TextForm::kWritten)) {
+    LogMessage("    " + platform::LastLineCutText(path), 0, kLogRed);
+    return false;
+  }
   mUnits = std::move(SpareUnits());
   try {
     mUnits.assign(static_cast<std::size_t>(std::max(lines - 1, 0LL)), UNIT_RECORD{});

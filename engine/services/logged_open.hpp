@@ -12,3 +12,15 @@
 // logs failedMessage in red with the reason at its end and returns false.
 [[nodiscard]] bool OpenLinesOrLog(platform::LineReader& reader, const std::string& path,
                                   std::size_t maxLength, std::string_view failedMessage);
+
+// What the line the reader handed out last, with its status, tells of a cut: a file of a
+// written form that is empty, or a line without its line end (a hand-typed form takes its
+// allowance from platform/line_end_rule.hpp). The red line's words naming the file; empty
+// when the line shows no cut.
+std::string CutLineText(const platform::LineReader& reader, platform::LineStatus status,
+                        const std::string& path,
+                        platform::TextForm form = platform::TextForm::kWritten);
+// CutLineText said in red; whether there was a cut.
+[[nodiscard]] bool CutLineOrLog(const platform::LineReader& reader, platform::LineStatus status,
+                                const std::string& path,
+                                platform::TextForm form = platform::TextForm::kWritten);

@@ -47,12 +47,12 @@ class ExternalDataTest : public ExpressionFileFixture {
 TEST_F(ExternalDataTest, ExpressionTableWithCallsErrorsAndMissingValues) {
   TheGroup().Settings().HAS_BOTH = 1;
   TheGroup().Settings().HAS_STD = 1;
-  ASSERT_TRUE(
-      ReadTable("Probe\tx1 \tcall\tse\tx2\tc\ts\r\n"
-                "\" g1 \"\t10.5\tP\t0.5\t 7\tM\t\r\n"
-                "abc\n"  // three characters: skipped
-                "g2\t\tA\t1e-1\t-3\tA\t2\n"
-                "a_probe_set_name_of_sixty_characters_is_cut_to_forty_nine____\t1\tP\t0\t2\tP\t0"));
+  ASSERT_TRUE(ReadTable(
+      "Probe\tx1 \tcall\tse\tx2\tc\ts\r\n"
+      "\" g1 \"\t10.5\tP\t0.5\t 7\tM\t\r\n"
+      "abc\n"  // three characters: skipped
+      "g2\t\tA\t1e-1\t-3\tA\t2\n"
+      "a_probe_set_name_of_sixty_characters_is_cut_to_forty_nine____\t1\tP\t0\t2\tP\t0\n"));
   const Group& group = TheGroup();
   ASSERT_EQ(group.NumArrays(), 2);
   EXPECT_EQ(group.Array(0).name, "x1");

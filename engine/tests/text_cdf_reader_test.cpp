@@ -12,6 +12,7 @@
 #include "engine/chip/cell_line.hpp"
 #include "engine/tests/chip_test_support.hpp"
 #include "platform/byte_reader.hpp"
+#include "platform/cut_file.hpp"
 
 namespace {
 
@@ -152,11 +153,11 @@ TEST_F(TextCdfTest, AFileCutShortIsRefused) {
   std::vector<std::uint8_t> bytes = platform::ReadWholeFile(path).value();
   const std::string text(bytes.begin(), bytes.end());
 
-  // In the middle of a cell line.
+  // In the middle of a cell line: the last line has no line end.
   const std::size_t middle = text.find("Cell2=", text.size() / 2) + 8;
   ASSERT_TRUE(platform::WriteWholeFile(path, std::span(bytes.data(), middle)));
   EXPECT_FALSE(Load(path, true));
-  EXPECT_TRUE(mLog.ContainsRed("    Error: incomplete cell line"));
+  EXPECT_TRUE(mLog.ContainsRed(platform::LastLineCutText(path)));
 
   // Between the two cells of a pair.
   mLog.Clear();

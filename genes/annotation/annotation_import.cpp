@@ -182,7 +182,10 @@ bool ParseAnnotationCsv(ANNOT_IMPORT& record, platform::FileReplacement& file) {
 
   std::string_view line;
   CsvFields fields;
+  // The array maker's tables end every line: one without its line end was cut, and its
+  // last field may read short.
   platform::LineStatus status = lines.Next(line);
+  if (CutLineOrLog(lines, status, record.csvPath)) return false;
   if (status == platform::LineStatus::kError || status == platform::LineStatus::kCut)
     return LineRefused(status, CsvFields::Cut::kDone, 1, record.csvPath);
   // A byte-order mark before the first quote is no part of the first column name.
@@ -199,6 +202,7 @@ bool ParseAnnotationCsv(ANNOT_IMPORT& record, platform::FileReplacement& file) {
 
   int count = 0;
   while ((status = lines.Next(line)) != platform::LineStatus::kEnd) {
+    if (CutLineOrLog(lines, status, record.csvPath)) return false;
     const auto number = static_cast<long long>(lines.LineNumber());
     cut = status == platform::LineStatus::kWhole ? fields.Split(line) : CsvFields::Cut::kDone;
     if (status != platform::LineStatus::kWhole || cut != CsvFields::Cut::kDone)

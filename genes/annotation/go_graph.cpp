@@ -119,6 +119,8 @@ bool GO_GRAPH::ReadGeneOntologyFile(const std::string& path) {
       return false;
     }
     if (status == platform::LineStatus::kEnd || line.empty()) break;
+    // A download: every line ends with its line end, and one without it was cut.
+    if (CutLineOrLog(reader, status, path)) return false;
     if (status == platform::LineStatus::kCut) {
       LogMessage(MessageBuffer("    Error: Line %lld of '%s' is longer than %d characters",
                                lineNumber, path.c_str(), kOntologyLineLimit),

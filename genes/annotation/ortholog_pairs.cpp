@@ -49,11 +49,13 @@ bool MakeCommonProbeSetFile(ANNOT_IMPORT& record) {
   std::ostream out(&buffer);
   out << record.chipType << '\t' << record.otherArrayType << '\n';
   record.pairCount = 0;
+  // The array maker's tables end every line: one without its line end was cut.
   std::string_view line;
-  lines.Next(line);  // the header
+  if (CutLineOrLog(lines, lines.Next(line), record.csvPath)) return false;  // the header
   LogMessage("  Parsing line 0");
   OrthologLine pair;
   for (platform::LineStatus status; (status = lines.Next(line)) != platform::LineStatus::kEnd;) {
+    if (CutLineOrLog(lines, status, record.csvPath)) return false;
     if (status == platform::LineStatus::kError) {
       LogMessage(MessageBuffer(kReadOrthologCsvFailedMessage, record.csvPath.c_str()), 0, kLogRed);
       return false;

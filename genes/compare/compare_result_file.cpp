@@ -278,16 +278,25 @@ bool ReadCompareResultFile(COMPARE_CRITERIA& criteria, const std::string& path, 
     LogMessage(MessageBuffer(kCompareFileOldMessage, path.c_str()), 0, kLogRed);
     return false;
   }
+  // The program writes every line with its line end: a line without one is the remnant of
+  // a cut, whose last threshold may read as a shorter number. Said once, in red.
+  bool cut = false;
   const auto next = [&](std::string_view& text) {
     const platform::LineStatus status = reader.Next(text);
     if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError) text = {};
-    return status == platform::LineStatus::kWhole || status == platform::LineStatus::kCut;
+    if (!cut && !text.empty() && reader.LastLineCut(platform::TextForm::kWritten)) {
+      cut = true;
+      LogMessage("  " + platform::LastLineCutText(path), 0, kLogRed);
+    }
+    if (cut) text = {};
+    return !cut && (status == platform::LineStatus::kWhole || status == platform::LineStatus::kCut);
   };
   // The count on the next line; nothing, said in red with the line's text, when it is no
   // count up to most.
-  const auto nextCount = [&next](int most, const char* badMessage) {
+  const auto nextCount = [&next, &cut](int most, const char* badMessage) {
     std::string_view text;
     next(text);
+    if (cut) return std::optional<int>();
     const std::optional<int> count = ReadCount(text, most);
     if (!count) LogMessage(MessageBuffer(badMessage, ValueText(text).c_str()), 0, kLogRed);
     return count;
@@ -305,7 +314,7 @@ bool ReadCompareResultFile(COMPARE_CRITERIA& criteria, const std::string& path, 
   };
   for (int i = 1; i <= options; ++i) {
     std::string_view option;
-    if (!next(option)) return cutShort(options, i - 1, "option lines");
+    if (!next(option)) return !cut && cutShort(options, i - 1, "option lines");
     const std::string value = OptionValue(option);
     switch (i) {
       case 1:
@@ -341,6 +350,7 @@ bool ReadCompareResultFile(COMPARE_CRITERIA& criteria, const std::string& path, 
     std::string_view text;
     // The table's heading, or the file's end, where a row should be: the rows ended early.
     if (!next(text) || text.empty() || text.front() == '[') {
+      if (cut) return false;
       LogMessage(kCompareRowsMissingMessage, 0, kLogRed);
       return cutShort(count, row, "comparison criterion lines");
     }
@@ -351,6 +361,13 @@ bool ReadCompareResultFile(COMPARE_CRITERIA& criteria, const std::string& path, 
       return false;
     }
     criteria.count = row + 1;
+  }
+  // Every file the program writes goes on with the table's heading after the criteria.
+  std::string_view heading;
+  if (!next(heading) || !Contains(heading, kCompareResultHeading)) {
+    if (!cut) LogMessage("  " + platform::EndsBeforeText(path, kCompareResultHeading), 0, kLogRed);
+    criteria.Clear();
+    return false;
   }
   if (criteria.count > 0) {
     criteria.working = criteria.entries[0];

@@ -23,6 +23,7 @@
 #include "genes/info/gene_lines.hpp"
 #include "genes/info/term_analysis.hpp"
 #include "platform/byte_reader.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/folder_sync_batch.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/parallel_tasks.hpp"
@@ -283,6 +284,15 @@ bool ReadGeneInfoFile(const std::string& path, bool rebuild) {
   LogMessage("  Reading gene information file '" + path + "'...");
   // The genes' texts stay in the file's bytes.
   const std::string_view text = GeneInfo.KeepFileText(std::move(*bytes));
+  // The annotation import writes every line with its line end: a file without one at its
+  // end was cut, and its last gene's last field may read short.
+  if (text.empty() || platform::LastLineCut(text.back() == '\n', platform::TextForm::kWritten)) {
+    LogMessage("    " + (text.empty() ? platform::EndsBeforeText(path, "first line")
+                                      : platform::LastLineCutText(path)),
+               0, kLogRed);
+    if (rebuild) ClearGeneInfo();
+    return false;
+  }
   TextLines lines(text);
 
   TextLine header;

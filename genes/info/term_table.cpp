@@ -111,10 +111,20 @@ bool ReadAnnotationIndex(TERM_TABLE& table, const std::string& path) {
   table.Clear();
   table.numericIds = true;
   const bool hasHeader = path.find(".xls") != std::string::npos;
+  // The import writes the tables and ends every line: one without its line end was cut,
+  // and its last term's name or number may read short.
   std::string_view line;
-  if (hasHeader && reader.Next(line) > platform::LineStatus::kCut) return true;
+  if (hasHeader) {
+    const platform::LineStatus header = reader.Next(line);
+    if (header > platform::LineStatus::kCut) return true;
+    if (CutLineOrLog(reader, header, path)) return false;
+  }
   for (;;) {
     const platform::LineStatus status = reader.Next(line);
+    if (CutLineOrLog(reader, status, path)) {
+      table.Clear();
+      return false;
+    }
     if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError) break;
     if (line.empty()) continue;
     if (status == platform::LineStatus::kCut)

@@ -120,12 +120,16 @@ bool ReadLdaResult(bool quiet) {
                             : OpenLinesOrLog(reader, path, kLdaFileLineLength,
                                              MessageBuffer(kLdaFileMissingMessage, path.c_str()));
   if (!opened) return false;
-  const auto next = [&reader](std::string_view& line) {
+  // The program ends every line it writes: a line without its line end is the remnant of
+  // a cut, said in red and read as no line.
+  bool cut = false;
+  const auto next = [&reader, &path, &cut](std::string_view& line) {
     const platform::LineStatus status = reader.Next(line);
-    return status == platform::LineStatus::kWhole || status == platform::LineStatus::kCut;
+    if (!cut && CutLineOrLog(reader, status, path)) cut = true;
+    return !cut && (status == platform::LineStatus::kWhole || status == platform::LineStatus::kCut);
   };
-  const auto refuse = [&path](const char* why) {
-    LogMessage(MessageBuffer(kLdaFileBadMessage, path.c_str(), why), 0, kLogRed);
+  const auto refuse = [&path, &cut](const char* why) {
+    if (!cut) LogMessage(MessageBuffer(kLdaFileBadMessage, path.c_str(), why), 0, kLogRed);
     return false;
   };
 

@@ -29,7 +29,10 @@ TEST_F(AnnotationIndexFuzzTest, DamagedIndexFilesAreReadWithoutFault) {
   for (const Bytes& variant : ByteVariants(seed, 240, 20240611, "0123456789\t\n|-")) {
     SCOPED_TRACE(index++);
     log.Clear();
-    EXPECT_TRUE(FuzzReadAnnotationIndex(variant.data(), variant.size()));
-    EXPECT_EQ(log.CountInColour(kLogRed), 0);
+    // One that no longer ends with a line end, or holds nothing, is cut: refused in one
+    // red line.
+    const bool cut = variant.empty() || variant.back() != '\n';
+    EXPECT_EQ(FuzzReadAnnotationIndex(variant.data(), variant.size()), !cut);
+    EXPECT_EQ(log.CountInColour(kLogRed), cut ? 1 : 0);
   }
 }

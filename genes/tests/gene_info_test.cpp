@@ -200,9 +200,8 @@ TEST_F(GeneInfoFile, CutsOverLongLinesAndReadsTheNextLine) {
   UseProbeSets(Names("PS", 2));
   const std::string start = "PS0\tNM_1\t1\tLong\t|a|b|\t";
   const std::string line = start + std::string(25000, 'd');
-  // The last line has no line end.
   const std::string path = WriteFile(
-      "genes.txt", GeneInfoHeader({"Terms"}) + line + "\r\nPS1\tNM_2\t2\tShort\t|c|\t\"end\"");
+      "genes.txt", GeneInfoHeader({"Terms"}) + line + "\r\nPS1\tNM_2\t2\tShort\t|c|\t\"end\"\r\n");
   CapturedLog log;
   ASSERT_TRUE(ReadGeneInfoFile(path, true));
   EXPECT_TRUE(log.ContainsRed("Line 2 of '" + path + "' is longer than 20000 characters"));
@@ -326,8 +325,8 @@ TEST_F(GeneInfoFile, FieldsOfEveryLengthSplitAtTheirBars) {
                                                                   std::to_string((n * 7) % 5 + 1));
     }
     text += "PS" + std::to_string(length) + "\tNM\t1\tG\t" + field + "\t" + numbers + "\td";
-    // The last line has no end, so its fields lie close to the end of the file.
-    if (length > 1) text += "\n";
+    // The last line's fields lie close to the end of the file, before its line end alone.
+    text += "\n";
   }
   WriteFile("Numbers.txt", "1\tterm1\n2\tterm2\n3\tterm3\n4\tterm4\n5\tterm5\n");
   const std::string path = WriteFile("genes.txt", text);

@@ -16,6 +16,7 @@
 #include "genome/files/region_summary.hpp"
 #include "genome/info/genome_info.hpp"
 #include "genome/info/genome_text.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/text_trim.hpp"
 
@@ -57,6 +58,10 @@ bool CHRO_REGION::ReadRegionFile(const std::string& path) {
   std::string_view line;
   platform::LineStatus status = reader.Next(line);
   if (!IsTextLine(status)) line = {};
+  if (IsTextLine(status) && reader.LastLineCut(platform::TextForm::kWritten)) {
+    LogMessage("  " + platform::LastLineCutText(path), 0, kLogRed);
+    return false;
+  }
   if (IsCytobandLine(line)) {
     // A cytoband table: its first line is already a region.
   } else if (line.starts_with(kRegionFileHeader)) {
@@ -67,6 +72,13 @@ bool CHRO_REGION::ReadRegionFile(const std::string& path) {
   }
   JobProgress& progress = Progress();
   for (; IsTextLine(status); status = reader.Next(line)) {
+    // Region files and cytoband tables are written by programs: a last line without its
+    // line end was cut, and its end may read as a nearer place.
+    if (reader.LastLineCut(platform::TextForm::kWritten)) {
+      LogMessage("  " + platform::LastLineCutText(path), 0, kLogRed);
+      Clear();
+      return false;
+    }
     if (line.empty()) break;
     if (count == kMaxRegionItems) {
       LogMessage(MessageBuffer(kRegionFileLimitMessage, static_cast<int>(reader.LineNumber()) - 1),

@@ -1,6 +1,9 @@
 #include "genome/files/curve_file.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/base/fuzz_support.hpp"
 #include "engine/base/missing_value.hpp"
@@ -17,6 +20,7 @@
 #include "genome/files/chromosome_files.hpp"
 #include "genome/info/genome_info.hpp"
 #include "genome/info/genome_text.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/file_replacement.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/text_trim.hpp"
@@ -34,9 +38,27 @@ bool ReadCurveFile(CHROMOSOME& chro, const std::string& path) {
   std::string_view line;
   platform::LineStatus status = reader.Next(line);  // the header
   int lines = 0;
+  // The writer gives a line to every marker the chromosome holds, each with its line end:
+  // a line without one was cut (its score may read short), and a marker without its line
+  // means the file ends early.
+  std::vector<char> scored(static_cast<std::size_t>(std::max(Layout.unitCount, 0)), 0);
+  int found = 0;
+  const auto cut = [&path](std::string_view why) {
+    LogMessage("  " + std::string(why), 0, kLogRed);
+    return false;
+  };
+  if (IsTextLine(status) && reader.LastLineCut(platform::TextForm::kWritten))
+    return cut(platform::LastLineCutText(path));
   while (IsTextLine(status = reader.Next(line))) {
+    if (reader.LastLineCut(platform::TextForm::kWritten))
+      return cut(platform::LastLineCutText(path));
     std::string_view rest = line;
     const int unit = names.Find(platform::TrimRight(NextField(rest), platform::kWhiteSpace));
+    if (unit >= 0 && unit < Layout.unitCount && chro.HoldsUnit(unit) &&
+        scored[static_cast<std::size_t>(unit)] == 0) {
+      scored[static_cast<std::size_t>(unit)] = 1;
+      ++found;
+    }
     for (int skipped = 0; skipped < 3; ++skipped) NextField(rest);
     const std::string_view field = platform::TrimRight(NextField(rest), platform::kWhiteSpace);
     float value = kMissingValueFloat;
@@ -45,6 +67,11 @@ bool ReadCurveFile(CHROMOSOME& chro, const std::string& path) {
       chro.markerStats[static_cast<std::size_t>(unit)].summary[kDataCall] = value;
     if (++lines % kCurvePumpStep == 0) progress.Pump();
   }
+  int held = 0;
+  for (const int unit : genome_info.genomeOrder) held += chro.HoldsUnit(unit) ? 1 : 0;
+  if (found < held)
+    return cut(platform::CutFileText(path, static_cast<std::uint64_t>(held), "markers",
+                                     static_cast<std::uint64_t>(found)));
   return true;
 }
 

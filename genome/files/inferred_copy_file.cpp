@@ -20,6 +20,7 @@
 #include "genome/inference/copy_number.hpp"
 #include "genome/info/genome_info.hpp"
 #include "genome/info/genome_text.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/text_trim.hpp"
 
@@ -75,23 +76,29 @@ bool ReadInferredCopyFile(CHROMOSOME& chro, const std::string& path) {
   LogMessage(MessageBuffer(kReadingInferredCopyMessage, path.c_str()));
   if (chro.inferred.Empty()) return Fail(kInferredCopyNoTableMessage);
 
-  // A cut line would read its last value short; no line the export writes is cut.
+  // A cut line would read its last value short; no line the export writes is cut, and
+  // every one ends with its line end.
   std::string_view line;
   bool tooLong = false;
-  const auto next = [&reader, &line, &tooLong] {
+  bool cut = false;
+  const auto next = [&reader, &line, &tooLong, &cut] {
     const platform::LineStatus status = reader.Next(line);
     tooLong = status == platform::LineStatus::kCut;
     if (!IsTextLine(status)) line = {};
+    cut = IsTextLine(status) && reader.LastLineCut(platform::TextForm::kWritten);
   };
+  const auto lastLineCut = [&path] { return Fail(platform::LastLineCutText(path)); };
   const auto longLine = [&reader, bound] {
     return Fail(MessageBuffer(kInferredCopyLongLineMessage,
                               static_cast<long long>(reader.LineNumber()), bound));
   };
   next();
+  if (cut) return lastLineCut();
   if (!Contains(line, kInferredCopyFileMark)) return Fail(kNotInferredCopyFileMessage);
   std::vector<std::string_view> fields;
   next();
   if (tooLong) return longLine();
+  if (cut) return lastLineCut();
   SplitFields(line, fields);
   for (int s = 0; s < samples; ++s) {
     const std::string& name = SampleGrouping.SampleName(s);
@@ -115,6 +122,7 @@ bool ReadInferredCopyFile(CHROMOSOME& chro, const std::string& path) {
     const std::string expected(UnitName(unit));
     next();
     if (tooLong) return longLine();
+    if (cut) return lastLineCut();
     SplitFields(line, fields);
     if (fields.front() != expected)
       return Fail(MessageBuffer(kInferredCopySnpMessage, std::string(fields.front()).c_str(),

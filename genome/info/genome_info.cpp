@@ -12,6 +12,7 @@
 #include "engine/group/gene_list.hpp"
 #include "engine/group/group.hpp"
 #include "engine/services/job_progress.hpp"
+#include "engine/services/logged_open.hpp"
 #include "engine/services/running_scope.hpp"
 #include "genes/info/gene_info.hpp"
 #include "genome/info/genome_text.hpp"
@@ -160,7 +161,9 @@ bool GENOME_INFO::ReadGenomeInfoFile(const std::string& path) {
   platform::LineReader reader;
   if (!genome_text::OpenTableOrLog(reader, path, kGenomeInfoLineLength, "genome information"))
     return false;
-  const std::string_view header = genome_text::HeaderLine(reader);
+  const std::optional<std::string_view> headerLine = genome_text::HeaderLine(reader, path);
+  if (!headerLine) return false;
+  const std::string_view header = *headerLine;
   if (!(Contains(header, "chromosome") || Contains(header, "Chromosome")) ||
       !Contains(path, "genome")) {
     LogRed(std::string(kNotGenomeInfoFileMessage) + std::string(header) + "'");
@@ -184,7 +187,8 @@ bool GENOME_INFO::ReadGenomeInfoFile(const std::string& path) {
   int unknown = 0;
   int nonFinite = 0;
   std::string_view line;
-  while (genome_text::NextTableLine(reader, line)) {
+  bool cut = false;
+  while (genome_text::NextTableLine(reader, path, line, cut)) {
     std::string_view rest = line;
     const std::string_view name = platform::TrimRight(NextField(rest), platform::kWhiteSpace);
     const int unit = names.Find(name);
@@ -260,6 +264,11 @@ bool GENOME_INFO::ReadGenomeInfoFile(const std::string& path) {
     }
   }
 
+  if (cut) {
+    std::vector<UNIT_POS>().swap(Unit);
+    NumChro = 0;
+    return false;
+  }
   if (species == kYeast && !GeneInfo.genes.empty()) {
     const std::size_t n = std::min(Unit.size(), GeneInfo.genes.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -319,14 +328,19 @@ bool GENOME_INFO::ReadFile(const std::string& path) {
     Clear();
     return false;
   }
-  const std::string_view header = genome_text::HeaderLine(reader);
-  if (!Contains(header, "refseq")) return fail(kWrongRefGeneMessage + std::string(header));
+  const std::optional<std::string_view> header = genome_text::HeaderLine(reader, path);
+  if (!header) {
+    Clear();
+    return false;
+  }
+  if (!Contains(*header, "refseq")) return fail(kWrongRefGeneMessage + std::string(*header));
   LogMessage("    Gene 0");
 
   int nonFinite = 0;
   JobProgress& progress = Progress();
   std::string_view line;
-  while (genome_text::NextTableLine(reader, line)) {
+  bool cut = false;
+  while (genome_text::NextTableLine(reader, path, line, cut)) {
     std::string_view rest = line;
     NextField(rest);
     REFGENE_ENTRY entry;
@@ -358,6 +372,10 @@ bool GENOME_INFO::ReadFile(const std::string& path) {
     if (refGeneCount == MAX_REFGENE_NUM) return fail(kRefGeneLimitMessage);
   }
 
+  if (cut) {
+    Clear();
+    return false;
+  }
   LogMessage(MessageBuffer("    Read refGene entries for %d genes\n", refGeneCount), 1);
   if (nonFinite > 0) LogRed(MessageBuffer(kNonFiniteRefGeneMessage, nonFinite));
   fileName = path;
@@ -411,12 +429,16 @@ bool GENOME_INFO::ReadCytobandFile(const std::string& path) {
 
   std::string_view line;
   platform::LineStatus status = reader.Next(line);
+  if (std::string cut = CutLineText(reader, status, path); !cut.empty()) return fail("    " + cut);
   if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError) line = {};
   if (!Contains(line, "chr1") || !Contains(line, "gneg"))
     return fail(kWrongCytobandMessage + std::string(line));
   int lastChro = -1;
   for (; status == platform::LineStatus::kWhole || status == platform::LineStatus::kCut;
        status = reader.Next(line)) {
+    // The table is a download: a last line without its line end was cut.
+    if (std::string cut = CutLineText(reader, status, path); !cut.empty())
+      return fail("    " + cut);
     if (line.empty()) break;
     std::string_view rest = line;
     std::string_view chroField = NextField(rest);

@@ -18,15 +18,19 @@ bool OpenTableOrLog(platform::LineReader& reader, const std::string& path, std::
   return true;
 }
 
-std::string_view HeaderLine(platform::LineReader& reader) {
+std::optional<std::string_view> HeaderLine(platform::LineReader& reader, const std::string& path) {
   std::string_view header;
-  if (reader.Next(header) == platform::LineStatus::kEnd) header = {};
+  const platform::LineStatus status = reader.Next(header);
+  if (CutLineOrLog(reader, status, path)) return std::nullopt;
+  if (status == platform::LineStatus::kEnd) header = {};
   return header;
 }
 
-bool NextTableLine(platform::LineReader& reader, std::string_view& line) {
+bool NextTableLine(platform::LineReader& reader, const std::string& path, std::string_view& line,
+                   bool& cut) {
   const platform::LineStatus status = reader.Next(line);
-  return (status == platform::LineStatus::kWhole || status == platform::LineStatus::kCut) &&
+  cut = CutLineOrLog(reader, status, path);
+  return !cut && (status == platform::LineStatus::kWhole || status == platform::LineStatus::kCut) &&
          !line.empty();
 }
 

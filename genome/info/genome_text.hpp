@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,11 +18,16 @@ namespace genome_text {
 [[nodiscard]] bool OpenTableOrLog(platform::LineReader& reader, const std::string& path,
                                   std::size_t maxLength, std::string_view kind);
 
-// The first line of a table, which names its columns; empty when the file has no line.
-std::string_view HeaderLine(platform::LineReader& reader);
+// The first line of a table, which names its columns; nothing when the file is empty or
+// cut inside it, which is said in red naming the file (the tables are downloads and
+// generated files: every line ends with its line end).
+std::optional<std::string_view> HeaderLine(platform::LineReader& reader, const std::string& path);
 // The next line of a table's body into line (a line cut at the reader's bound included);
-// false at the end of the file, on a read fault and at an empty line, where a table ends.
-bool NextTableLine(platform::LineReader& reader, std::string_view& line);
+// false at the end of the file, on a read fault and at an empty line, where a table ends,
+// and at a last line without its line end, where the file was cut: then cut is set and
+// the red line names the file.
+bool NextTableLine(platform::LineReader& reader, const std::string& path, std::string_view& line,
+                   bool& cut);
 
 // The field before the next tab (the rest of the line when there is none); line then
 // holds what follows that tab. An exhausted line gives empty fields.

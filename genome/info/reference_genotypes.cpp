@@ -84,6 +84,8 @@ bool REFERENCE_GENOTYPES::ReadRefGenotypeFile(const char* path) {
   std::string_view line;
   int samples = 0;
   const platform::LineStatus header = reader.Next(line);
+  // The reference tables are downloads: every line ends with its line end.
+  if (CutLineOrLog(reader, header, path)) return false;
   if (header == platform::LineStatus::kWhole || header == platform::LineStatus::kCut) {
     const auto tab = line.find('\t');
     if (tab != std::string_view::npos) {
@@ -119,6 +121,10 @@ bool REFERENCE_GENOTYPES::ReadRefGenotypeFile(const char* path) {
   int found = 0;
   for (;;) {
     const platform::LineStatus status = reader.Next(line);
+    if (CutLineOrLog(reader, status, path)) {
+      Clear();
+      return false;
+    }
     if (status != platform::LineStatus::kWhole && status != platform::LineStatus::kCut) break;
     ++lineCount;
     bool more = true;

@@ -42,7 +42,9 @@ bool ReadSnpInfoFile(const std::string& path) {
   platform::LineReader reader;
   if (!genome_text::OpenTableOrLog(reader, path, kSnpInfoLineLength, "SNP information"))
     return false;
-  const std::string_view header = genome_text::HeaderLine(reader);
+  const std::optional<std::string_view> headerLine = genome_text::HeaderLine(reader, path);
+  if (!headerLine) return false;
+  const std::string_view header = *headerLine;
   if (!Contains(header, "Fragment Length Start Stop")) {
     LogMessage(kNotSnpInfoFileMessage, 0, kLogRed);
     LogMessage("    Header line: " + std::string(header));
@@ -62,7 +64,8 @@ bool ReadSnpInfoFile(const std::string& path) {
   int unknown = 0;
   int nonFinite = 0;
   std::string_view line;
-  while (genome_text::NextTableLine(reader, line)) {
+  bool cut = false;
+  while (genome_text::NextTableLine(reader, path, line, cut)) {
     std::string_view rest = line;
     const int unit = names.Find(NextField(rest));
     if (unit < 0) {
@@ -99,6 +102,10 @@ bool ReadSnpInfoFile(const std::string& path) {
       progress.ShowProgress(MessageBuffer("    SNP %d", found));
       progress.Pump();
     }
+  }
+  if (cut) {
+    snp_info_table.Clear();
+    return false;
   }
   progress.ShowProgress(MessageBuffer("    Gene %d", found));
   if (nonFinite > 0) LogMessage(MessageBuffer(kNonFiniteFrequencyMessage, nonFinite), 0, kLogRed);

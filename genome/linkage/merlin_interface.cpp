@@ -17,6 +17,7 @@
 #include "genome/files/chromosome_files.hpp"
 #include "genome/info/genome_info.hpp"
 #include "genome/linkage/inheritance_likelihood.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/line_reader.hpp"
 
 namespace {
@@ -119,17 +120,23 @@ bool ReadMerlinResult(const std::string& path, CHROMOSOME& chro, const std::vect
                       "    Reading MERLIN result file '" + path + "' failed"))
     return false;
   std::string_view line;
+  // The program ends every line it writes: a line without its line end was cut.
   for (;;) {
     const platform::LineStatus status = reader.Next(line);
+    if (CutLineOrLog(reader, status, path)) return false;
     if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError ||
         line.empty()) {
+      LogMessage("    " + platform::EndsBeforeText(path, "phenotype's table"), 0, kLogRed);
       LogMessage(kNoLinkageMessage, 0, kLogRed);
       return false;
     }
     if (line.find(kResultPhenotypeMark) != std::string_view::npos) break;
   }
-  for (int k = 0; k < kResultSkippedLines; ++k)
-    if (reader.Next(line) == platform::LineStatus::kEnd) break;
+  for (int k = 0; k < kResultSkippedLines; ++k) {
+    const platform::LineStatus status = reader.Next(line);
+    if (CutLineOrLog(reader, status, path)) return false;
+    if (status == platform::LineStatus::kEnd) break;
+  }
   LogMessage("    Obtained Merlin Kong and Cox Zmean score for visualization");
 
   // The scores are read aside and taken only from a table that holds every marker asked for
@@ -160,8 +167,10 @@ bool ReadMerlinResult(const std::string& path, CHROMOSOME& chro, const std::vect
       asked[static_cast<std::size_t>(unit)] = 2;
       ++named;
     }
-    // A marker's line without its five columns, unless its scores are "na".
-    lastLineCut = marker && fields != 5 && text.find(" na") == std::string::npos;
+    // A marker's line without its five columns, unless its scores are "na"; any line
+    // without its line end, whose last number may read short.
+    lastLineCut = (marker && fields != 5 && text.find(" na") == std::string::npos) ||
+                  reader.LastLineCut(platform::TextForm::kWritten);
     lastName = name.data();
     // A line the numbers do not follow (a table's footer, "na" scores) names no score;
     // taking the line before's numbers for it would give its marker another's score.

@@ -41,7 +41,7 @@ bool Pedigree::Read(const std::string& path, const ArrayLookup& lookup) {
                       "  Reading pedigree file '" + path + "' failed"))
     return false;
   LogMessage("  Reading pedigree file '" + path + "'...");
-  return ReadLines(reader, lookup);
+  return ReadLines(reader, path, lookup);
 }
 
 bool Pedigree::ReadText(const std::string& text, const std::string& path,
@@ -49,10 +49,11 @@ bool Pedigree::ReadText(const std::string& text, const std::string& path,
   platform::LineReader reader;
   reader.OpenBuffer(text, kMaxPedigreeLine);
   LogMessage("  Reading pedigree file '" + path + "'...");
-  return ReadLines(reader, lookup);
+  return ReadLines(reader, path, lookup);
 }
 
-bool Pedigree::ReadLines(platform::LineReader& reader, const ArrayLookup& lookup) {
+bool Pedigree::ReadLines(platform::LineReader& reader, const std::string& path,
+                         const ArrayLookup& lookup) {
   std::string_view view;
   platform::LineStatus status = reader.Next(view);
   if (status == platform::LineStatus::kEnd || status == platform::LineStatus::kError ||
@@ -63,6 +64,8 @@ bool Pedigree::ReadLines(platform::LineReader& reader, const ArrayLookup& lookup
   std::vector<PedigreePerson> persons;
   while ((status = reader.Next(view)) == platform::LineStatus::kWhole ||
          status == platform::LineStatus::kCut) {
+    // Typed by hand: its allowance for a last line without a line end.
+    if (CutLineOrLog(reader, status, path, platform::TextForm::kPedigree)) return false;
     const int lineNumber = static_cast<int>(reader.LineNumber());
     const std::string line(view);
     if (line.size() < 2) {

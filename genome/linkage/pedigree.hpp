@@ -120,7 +120,8 @@ class Pedigree {
   void Descent(std::uint32_t v, int* alleles) const;
 
  private:
-  [[nodiscard]] bool ReadLines(platform::LineReader& reader, const ArrayLookup& lookup);
+  [[nodiscard]] bool ReadLines(platform::LineReader& reader, const std::string& path,
+                               const ArrayLookup& lookup);
 
   std::vector<PedigreePerson> mPersons;
   std::vector<Meiosis> mMeioses;

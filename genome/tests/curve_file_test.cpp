@@ -52,11 +52,14 @@ TEST_F(CurveFileTest, WrittenScoresReadBackIntoTheCallTypeSummary) {
 
 TEST_F(CurveFileTest, ReadsTabFieldsAndPassesOverUnknownUnits) {
   // An empty genetic distance does not shift the score; an unknown unit changes nothing.
-  const std::string text = std::string(kCurveFileHeader) +
-                           "U3\t1\t0.5\t\t2.5\n"
-                           "nowhere\t1\t0.5\t1\t9\n"
-                           "U4\t1\t0.6\t0.2\t\n"
-                           "U5\t1\t0.7\t0.2\tabc\n";
+  std::string text = std::string(kCurveFileHeader) +
+                     "U3\t1\t0.5\t\t2.5\n"
+                     "nowhere\t1\t0.5\t1\t9\n"
+                     "U4\t1\t0.6\t0.2\t\n"
+                     "U5\t1\t0.7\t0.2\tabc\n";
+  // A whole file scores every placed marker.
+  for (const int unit : mOrder)
+    if (unit < 3 || unit > 5) text += UnitName(unit) + "\t1\t0.5\t0.1\t1\n";
   ASSERT_TRUE(ReadCurveFile(mChro, WriteFile("c.xls", text)));
   EXPECT_EQ(mChro.markerStats[3].summary[kDataCall], 2.5f);
   EXPECT_EQ(mChro.markerStats[4].summary[kDataCall], kMissingValueFloat);
@@ -102,7 +105,8 @@ TEST_F(CurveFileTest, DamagedFilesNeverCrashTheReader) {
   for (std::size_t cut = 0; cut < text.size(); cut += 197) {
     std::string damaged = text.substr(0, cut);
     if (cut % 2 == 0 && !damaged.empty()) damaged[cut / 3] = static_cast<char>(cut * 7);
-    EXPECT_TRUE(
+    // Cut short, it lacks markers or ends inside a line: refused, never crashing.
+    EXPECT_FALSE(
         FuzzReadCurveFile(reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size()));
   }
 }

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -216,3 +217,33 @@ TEST(LineReader, CarriageReturnsNearTheLimitAcrossARefill) {
 
 }  // namespace
 }  // namespace platform
+
+// Every form of the table: a written one takes a last line without its line end for a
+// cut, a hand-typed one reads it; with its line end, no form sees a cut. Each hand-typed
+// form says why it may.
+TEST(LineReader, OnlyTheHandTypedFormsMayEndWithoutALineEnd) {
+  const platform::TextForm forms[] = {
+      platform::TextForm::kWritten,      platform::TextForm::kGeneList,
+      platform::TextForm::kArrayList,    platform::TextForm::kSampleInfo,
+      platform::TextForm::kSettings,     platform::TextForm::kDataFileList,
+      platform::TextForm::kProbeSetMask, platform::TextForm::kPedigree};
+  int handTyped = 0;
+  for (const platform::TextForm form : forms) {
+    const bool typed = platform::MayEndWithoutLineEnd(form);
+    handTyped += typed ? 1 : 0;
+    for (const std::string_view text : {"a\t1\nb\t12\n", "a\t1\nb\t1"}) {
+      platform::LineReader reader;
+      reader.OpenBuffer(text);
+      std::string_view line;
+      std::vector<bool> cut;
+      while (reader.Next(line) != platform::LineStatus::kEnd)
+        cut.push_back(reader.LastLineCut(form));
+      const bool ended = text.back() == '\n';
+      EXPECT_EQ(cut, (std::vector<bool>{false, !ended && !typed}))
+          << static_cast<int>(form) << " " << text.size();
+    }
+  }
+  ASSERT_EQ(handTyped, static_cast<int>(platform::HandTypedForms().size()));
+  for (const platform::HandTypedForm& typed : platform::HandTypedForms())
+    EXPECT_FALSE(typed.why.empty()) << typed.name;
+}
