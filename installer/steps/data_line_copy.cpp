@@ -8,8 +8,9 @@
 #include "installer/framework/text_functions.hpp"
 #include "installer/steps/load_file_output.hpp"
 #include "installer/steps/step_sequence.hpp"
-#include "installer/steps/unended_line.hpp"
+#include "platform/cut_file.hpp"
 #include "platform/file_replacement.hpp"
+#include "platform/line_end_rule.hpp"
 #include "platform/line_reader.hpp"
 
 namespace quellbrook {
@@ -56,8 +57,8 @@ bool CopyDataLines(const std::string& sourcePath, const char* loadFile, int fiel
       break;
     }
     if (line.empty()) continue;
-    if (!reader.LineEnded()) {
-      refusal = UnendedLastLineText(sourcePath);
+    if (reader.LastLineCut(platform::TextForm::kWritten)) {
+      refusal = platform::LastLineCutText(sourcePath);
       written = false;
       break;
     }

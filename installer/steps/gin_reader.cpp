@@ -16,8 +16,8 @@
 #include "installer/steps/load_file_output.hpp"
 #include "installer/steps/source_lines.hpp"
 #include "installer/steps/step_sequence.hpp"
-#include "installer/steps/unended_line.hpp"
 #include "platform/cut_file.hpp"
+#include "platform/line_end_rule.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/parallel_tasks.hpp"
 #include "platform/path.hpp"
@@ -170,8 +170,9 @@ bool ReadGinLines(ByteSource& source, int version, std::string_view type, Conver
   if (const std::optional<std::uint64_t> size = source.Size(); size && *size > 0) {
     char last = 0;
     bool failed = false;
-    if (source.Read(*size - 1, &last, 1, failed) == 1 && last != '\n')
-      return conversion.Refuse(UnendedLastLineText(path));
+    if (source.Read(*size - 1, &last, 1, failed) == 1 &&
+        platform::LastLineCut(last == '\n', platform::TextForm::kWritten))
+      return conversion.Refuse(platform::LastLineCutText(path));
   }
   GinSlotLease opening(1);
   SourceLines file(source, 0, opening[0].input, kFirstRead, kGinLineLimit);

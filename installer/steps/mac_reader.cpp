@@ -8,7 +8,8 @@
 #include "installer/framework/text_functions.hpp"
 #include "installer/steps/load_file_output.hpp"
 #include "installer/steps/step_sequence.hpp"
-#include "installer/steps/unended_line.hpp"
+#include "platform/cut_file.hpp"
+#include "platform/line_end_rule.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/path.hpp"
 
@@ -44,8 +45,8 @@ bool ReadMacLines(platform::LineReader& file, const std::string& protocol, const
               : std::string(MessageText(kMacReadFailed));
       return false;
     }
-    if (!file.LineEnded()) {
-      error = UnendedLastLineText(where);
+    if (file.LastLineCut(platform::TextForm::kWritten)) {
+      error = platform::LastLineCutText(where);
       return false;
     }
     if (line.substr(0, kVariablePrefix.size()) != kVariablePrefix) continue;

@@ -9,7 +9,8 @@
 #include "installer/framework/text_functions.hpp"
 #include "installer/steps/load_file_output.hpp"
 #include "installer/steps/step_sequence.hpp"
-#include "installer/steps/unended_line.hpp"
+#include "platform/cut_file.hpp"
+#include "platform/line_end_rule.hpp"
 #include "platform/line_reader.hpp"
 #include "platform/path.hpp"
 #include "platform/text_trim.hpp"
@@ -37,7 +38,7 @@ class SifLines {
         return false;
       cut = status == platform::LineStatus::kCut;
       if (line.empty()) continue;
-      if (!mFile.LineEnded()) mUnended = true;
+      if (mFile.LastLineCut(platform::TextForm::kWritten)) mUnended = true;
       return true;
     }
   }
@@ -102,7 +103,7 @@ bool ReadSifLines(SifLines& file, const std::string& type, const std::string& wh
   // A file that ends inside its last line is cut; one that ends at a line end is whole,
   // for nothing counts its probe sets (a name with no sequence line after it is dropped).
   if (file.Unended()) {
-    error = UnendedLastLineText(where);
+    error = platform::LastLineCutText(where);
     return false;
   }
   return true;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "installer/steps/tests/step_road.hpp"
-#include "installer/steps/unended_line.hpp"
+#include "platform/cut_file.hpp"
 #include "tools/libgen/assay_files.hpp"
 
 namespace quellbrook {
@@ -44,7 +44,7 @@ TEST_P(AssayStepTest, LoadFileHoldsTheDataLinesWholeAndRefusesShiftedFields) {
   int count = -1;
   std::string cut;
   EXPECT_FALSE(mStep.CopyAssayFile(SourceFile(), count, &cut));
-  EXPECT_EQ(cut, UnendedLastLineText(SourceFile()));
+  EXPECT_EQ(cut, platform::LastLineCutText(SourceFile()));
   WriteWholeFile(SourceFile(), text + "\n");
   ASSERT_TRUE(mStep.CopyAssayFile(SourceFile(), count));
   EXPECT_EQ(count, 4);
