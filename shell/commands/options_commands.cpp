@@ -1,12 +1,14 @@
 // Tools/Options: the options sheet at the page OPTION_PAGE names. OK puts the options in
 // force, makes the probe data view fit again with them, gives a shown chromosome view the
-// display range and repaints the right pane; the settings file waits for the next command.
+// display range, makes gathered chromosome data's summary and regions again and repaints
+// the right pane; the settings file waits for the next command.
 #include <QApplication>
 #include <QDialog>
 #include <QWidget>
 
 #include "engine/group/group.hpp"
 #include "engine/model/model.hpp"
+#include "genome/chromosome/chromosome.hpp"
 #include "shell/commands/command_families.hpp"
 #include "shell/commands/command_registry.hpp"
 #include "shell/dialogs/options/chromosome_options.hpp"
@@ -35,6 +37,8 @@ void Options(ShellFrame& frame) {
   ApplyOptionValues(sheet.Values());
   Model.ClearProbeSet();
   GiveChromosomeViewTheDisplayRange(frame);
+  // Gathered chromosome data finds its summary and regions again under the new limits.
+  if (chromosome.unitCount > 0) chromosome.RefreshSummaryAndRegions();
   if (QWidget* pane = frame.PaneView()) pane->update();
 }
 
