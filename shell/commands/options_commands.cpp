@@ -1,7 +1,7 @@
 // Tools/Options: the options sheet at the page OPTION_PAGE names. OK puts the options in
-// force, makes the probe data view fit again with them, gives a shown chromosome view the
-// display range, makes gathered chromosome data's summary and regions again and repaints
-// the right pane; the settings file waits for the next command.
+// force with their relative paths anchored at the home, makes the probe data view fit again with
+// them, gives a shown chromosome view the display range, makes gathered chromosome data's summary
+// and regions again and repaints the right pane; the settings file waits for the next command.
 #include <QApplication>
 #include <QDialog>
 #include <QWidget>
@@ -35,6 +35,8 @@ void Options(ShellFrame& frame) {
   OptionSheet sheet(owner != nullptr ? owner : frame.Window());
   if (Prompts().RunDialog(sheet) != QDialog::Accepted) return;
   ApplyOptionValues(sheet.Values());
+  // A folder or file typed by name lies under the home, whatever folder is current.
+  TheGroup().AnchorPaths(TheGroup().Settings());
   Model.ClearProbeSet();
   GiveChromosomeViewTheDisplayRange(frame);
   // Gathered chromosome data finds its summary and regions again under the new limits.

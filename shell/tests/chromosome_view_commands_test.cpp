@@ -45,6 +45,7 @@
 #include "genome/inference/random_seed.hpp"
 #include "genome/info/snp_info.hpp"
 #include "genome/jobs/region_clustering.hpp"
+#include "platform/path.hpp"
 #include "shell/dialogs/common/select_factors_dialog.hpp"
 #include "shell/dialogs/filter/filter_snp_dialog.hpp"
 #include "shell/dialogs/genome/chromosome_dialog.hpp"
@@ -55,6 +56,7 @@
 #include "shell/dialogs/genome/permute_dialog.hpp"
 #include "shell/dialogs/options/chromosome_options.hpp"
 #include "shell/dialogs/options/option_pages.hpp"
+#include "shell/dialogs/options/options_analysis_page.hpp"
 #include "shell/dialogs/options/options_chromosome_page.hpp"
 #include "shell/resource_ids.hpp"
 #include "shell/services/output_files.hpp"
@@ -1029,9 +1031,9 @@ TEST_F(ChromosomeViewCommandsTest, EveryChoiceOfThePermutationReachesTheCurve) {
             StartsWith("factor Ploidy(numeric), ")}});
 }
 
-// The chromosome page of Tools/Options, set through its controls on a shown view, reaches
-// what Export SNP Data writes next: the log2 ratios under the data type of that name, the
-// significant regions of the LOH curve.
+// Tools/Options, set through its controls on a shown chromosome view, reaches what Export
+// SNP Data writes next: the log2 ratios under the data type of that name, the significant
+// regions of the LOH curve, the folder of the file.
 TEST_F(ChromosomeViewCommandsTest, EveryChoiceOfTheChromosomeOptionsReachesTheExport) {
   using namespace dialog_choices;
   using Page = OptionsChromosomePage;
@@ -1041,8 +1043,10 @@ TEST_F(ChromosomeViewCommandsTest, EveryChoiceOfTheChromosomeOptionsReachesTheEx
     for (std::size_t u = 0; u < 5; ++u) tumour.a[u] = tumour.b[u] = 0.001f * group.perCopy[u];
   });
   int shown = kDataLog2Ratio;
+  const std::string home = TheGroup().HomeFolder();
+  std::filesystem::create_directories(platform::JoinPath(home, "results"));
   Table options;
-  options.prepare = [&shown] {
+  options.prepare = [&shown, &home] {
     GroupRunOptions& run = TheGroup().RunOptions();
     run.snpExportWhat = shown == kDataLog2Ratio ? ExportSnpDialog::kExportDataUnderView
                                                 : ExportSnpDialog::kExportSignificantRegions;
@@ -1050,6 +1054,7 @@ TEST_F(ChromosomeViewCommandsTest, EveryChoiceOfTheChromosomeOptionsReachesTheEx
     run.snpExportRegionPerRow = false;
     GroupSettings& settings = TheGroup().Settings();
     settings.OPTION_PAGE = kChromosomeOptionsPageIndex;
+    settings.WORKING_DIR = home;
     settings.CHRO_DATA = chromosome.dataType = shown;
     settings.CHRO_USE_MIN_MAX = chromosome.useMinMax = 0;
     chromosome.truncateLog2 = false;
@@ -1088,6 +1093,10 @@ TEST_F(ChromosomeViewCommandsTest, EveryChoiceOfTheChromosomeOptionsReachesTheEx
   });
   RunRows(prompts, options,
           {{"Truncate small log2 ratio to -4", {onPage(Click(Page::kTruncateLog2))}, truncated},
+           {"Working directory typed by name",
+            {Within(OptionsAnalysisPage::kPageId,
+                    dialog_choices::Type(OptionsAnalysisPage::kWorkingDirectory, "results"))},
+            Contains(platform::JoinPath(platform::JoinPath(home, "results"), "study data.xls\n"))},
            {"Hide conflict LOH call",
             {onPage(Click(Page::kHideConflictLoh))},
             {},
