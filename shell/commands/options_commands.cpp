@@ -39,8 +39,10 @@ void Options(ShellFrame& frame) {
   TheGroup().AnchorPaths(TheGroup().Settings());
   Model.ClearProbeSet();
   GiveChromosomeViewTheDisplayRange(frame);
-  // Gathered chromosome data finds its summary and regions again under the new limits.
-  if (chromosome.unitCount > 0) chromosome.RefreshSummaryAndRegions();
+  // The chromosome data of the group finds its summary and regions again under the new
+  // limits; data left from a group closed since is not touched.
+  if (frame.HasViewItem(VIEW_CHROMOSOME) && chromosome.unitCount > 0)
+    chromosome.RefreshSummaryAndRegions();
   if (QWidget* pane = frame.PaneView()) pane->update();
 }
 
