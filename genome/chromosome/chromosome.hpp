@@ -257,6 +257,9 @@ class CHROMOSOME {
   // Fills in the unset limits of the current data type, its per-unit summary and the
   // significant regions.
   bool PrepareDataType();
+  // The current data type's per-unit summary and significant regions made again under the
+  // limits, switches and truncation now in force.
+  bool RefreshSummaryAndRegions();
   // Steps the data type among those the method offers: 0 keeps an offered type, 1 goes
   // forward, -1 alternates the direction.
   void NextDataType(int direction);

@@ -143,7 +143,11 @@ bool CHROMOSOME::PrepareDataType() {
   Min[type] = Min[di];
   Max[type] = Max[di];
   Threshold[type] = Threshold[di];
+  return RefreshSummaryAndRegions();
+}
 
+bool CHROMOSOME::RefreshSummaryAndRegions() {
+  const auto type = static_cast<std::size_t>(dataType);
   const bool curve = dataType == kDataLohCall || dataType == kDataAlleleSharing ||
                      (dataType == kDataCall && method == kChroAlleleSharing);
   if (curve && !computed[type]) {

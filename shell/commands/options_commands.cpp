@@ -1,12 +1,14 @@
 // Tools/Options: the options sheet at the page OPTION_PAGE names. OK puts the options in
-// force, makes the probe data view fit again with them, gives a shown chromosome view the
-// display range and repaints the right pane; the settings file waits for the next command.
+// force with their relative paths anchored at the home, makes the probe data view fit again with
+// them, gives a shown chromosome view the display range, makes gathered chromosome data's summary
+// and regions again and repaints the right pane; the settings file waits for the next command.
 #include <QApplication>
 #include <QDialog>
 #include <QWidget>
 
 #include "engine/group/group.hpp"
 #include "engine/model/model.hpp"
+#include "genome/chromosome/chromosome.hpp"
 #include "shell/commands/command_families.hpp"
 #include "shell/commands/command_registry.hpp"
 #include "shell/dialogs/options/chromosome_options.hpp"
@@ -33,8 +35,14 @@ void Options(ShellFrame& frame) {
   OptionSheet sheet(owner != nullptr ? owner : frame.Window());
   if (Prompts().RunDialog(sheet) != QDialog::Accepted) return;
   ApplyOptionValues(sheet.Values());
+  // A folder or file typed by name lies under the home, whatever folder is current.
+  TheGroup().AnchorPaths(TheGroup().Settings());
   Model.ClearProbeSet();
   GiveChromosomeViewTheDisplayRange(frame);
+  // The chromosome data of the group finds its summary and regions again under the new
+  // limits; data left from a group closed since is not touched.
+  if (frame.HasViewItem(VIEW_CHROMOSOME) && chromosome.unitCount > 0)
+    chromosome.RefreshSummaryAndRegions();
   if (QWidget* pane = frame.PaneView()) pane->update();
 }
 

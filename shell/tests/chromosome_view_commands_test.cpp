@@ -45,6 +45,7 @@
 #include "genome/inference/random_seed.hpp"
 #include "genome/info/snp_info.hpp"
 #include "genome/jobs/region_clustering.hpp"
+#include "platform/path.hpp"
 #include "shell/dialogs/common/select_factors_dialog.hpp"
 #include "shell/dialogs/filter/filter_snp_dialog.hpp"
 #include "shell/dialogs/genome/chromosome_dialog.hpp"
@@ -53,6 +54,10 @@
 #include "shell/dialogs/genome/find_ref_gene_dialog.hpp"
 #include "shell/dialogs/genome/linkage_dialog.hpp"
 #include "shell/dialogs/genome/permute_dialog.hpp"
+#include "shell/dialogs/options/chromosome_options.hpp"
+#include "shell/dialogs/options/option_pages.hpp"
+#include "shell/dialogs/options/options_analysis_page.hpp"
+#include "shell/dialogs/options/options_chromosome_page.hpp"
 #include "shell/resource_ids.hpp"
 #include "shell/services/output_files.hpp"
 #include "shell/services/text_conversion.hpp"
@@ -1024,6 +1029,96 @@ TEST_F(ChromosomeViewCommandsTest, EveryChoiceOfThePermutationReachesTheCurve) {
            {"Correlate the curve with factor",
             {Click(PermuteDialog::kFactorButton)},
             StartsWith("factor Ploidy(numeric), ")}});
+}
+
+// Tools/Options, set through its controls on a shown chromosome view, reaches what Export
+// SNP Data writes next: the log2 ratios under the data type of that name, the significant
+// regions of the LOH curve, the folder of the file.
+TEST_F(ChromosomeViewCommandsTest, EveryChoiceOfTheChromosomeOptionsReachesTheExport) {
+  using namespace dialog_choices;
+  using Page = OptionsChromosomePage;
+  // The single tumour keeps a trace of signal at its first markers: log2 ratios near -10.
+  CMainFrame& frame = Gather(kChroCopyNumber, [](synth::SnpGroupTruth& group) {
+    synth::SnpGroupArray& tumour = group.arrays.back();
+    for (std::size_t u = 0; u < 5; ++u) tumour.a[u] = tumour.b[u] = 0.001f * group.perCopy[u];
+  });
+  int shown = kDataLog2Ratio;
+  const std::string home = TheGroup().HomeFolder();
+  std::filesystem::create_directories(platform::JoinPath(home, "results"));
+  Table options;
+  options.prepare = [&shown, &home] {
+    GroupRunOptions& run = TheGroup().RunOptions();
+    run.snpExportWhat = shown == kDataLog2Ratio ? ExportSnpDialog::kExportDataUnderView
+                                                : ExportSnpDialog::kExportSignificantRegions;
+    run.snpExportGenesPerRegion = 10;
+    run.snpExportRegionPerRow = false;
+    GroupSettings& settings = TheGroup().Settings();
+    settings.OPTION_PAGE = kChromosomeOptionsPageIndex;
+    settings.WORKING_DIR = home;
+    settings.CHRO_DATA = chromosome.dataType = shown;
+    settings.CHRO_USE_MIN_MAX = chromosome.useMinMax = 0;
+    chromosome.truncateLog2 = false;
+    TheChromosomeOptions().hideConflictLoh = false;
+    // A threshold under the curve's peaks gives regions; Min and Max lie beyond it.
+    const auto type = static_cast<std::size_t>(shown);
+    chromosome.Min[type] = -1000.0f;
+    chromosome.Max[type] = 1000.0f;
+    chromosome.Threshold[type] = 0.1f;
+    chromosome.RefreshSummaryAndRegions();
+    static_cast<void>(TakeRegisteredFiles());
+  };
+  options.run = [&frame] {
+    frame.ShowView(VIEW_CHROMOSOME);
+    ASSERT_TRUE(frame.OnCommand(ids::kOptions));
+    ASSERT_TRUE(frame.OnCommand(ids::kChroExportSnpData));
+  };
+  options.result = TakeRegisteredFiles;
+  options.nested[ControlName(ExportSnpDialog::kDialogId).toStdString()] = Accept();
+  const auto onPage = [](Step step) { return Within(Page::kPageId, std::move(step)); };
+
+  // Every log2 ratio written at -4 or above, and some at -4.
+  const Check truncated = Satisfies("the log2 ratios stop at -4", [](const std::string& result) {
+    const std::size_t header = result.find("\nMarker\t");
+    if (header == std::string::npos) return false;
+    std::string table = result.substr(header);
+    std::replace(table.begin(), table.end(), '\n', '\t');
+    std::istringstream cells(table);
+    bool floor = false;
+    for (std::string cell; std::getline(cells, cell, '\t');) {
+      const double value = std::atof(cell.c_str());
+      if (value < -4.0) return false;
+      floor = floor || cell == "-4";
+    }
+    return floor;
+  });
+  RunRows(prompts, options,
+          {{"Truncate small log2 ratio to -4", {onPage(Click(Page::kTruncateLog2))}, truncated},
+           {"Working directory typed by name",
+            {Within(OptionsAnalysisPage::kPageId,
+                    dialog_choices::Type(OptionsAnalysisPage::kWorkingDirectory, "results"))},
+            Contains(platform::JoinPath(platform::JoinPath(home, "results"), "study data.xls\n"))},
+           {"Hide conflict LOH call",
+            {onPage(Click(Page::kHideConflictLoh))},
+            {},
+            "it changes the colours of the view, not the values written"}});
+
+  shown = kDataLohCall;
+  ASSERT_TRUE(chromosome.PrepareDataType());
+  RunRows(prompts, options,
+          {{"Threshold",
+            {onPage(dialog_choices::Type(Page::kCurveThreshold, "999"))},
+            All({Contains("Curve threshold: >= 999\n"), Lacks("Region 1, ")})},
+           {"Use Min and Max as threshold",
+            {onPage(Click(Page::kUseMinMax))},
+            All({Contains("Curve threshold: <= -1000 or >= 1000\n"), Lacks("Region 1, ")})},
+           {"Max, with Min and Max as threshold",
+            {onPage(Click(Page::kUseMinMax)), onPage(dialog_choices::Type(Page::kCurveMax, "0.1"))},
+            All({Contains("Curve threshold: <= -1000 or >= 0.1\n"), Contains("Region 1, ")})},
+           {"Min",
+            {onPage(dialog_choices::Type(Page::kCurveMin, "-999"))},
+            {},
+            "Min counts only with Min and Max as threshold"}});
+  TheChromosomeOptions() = ChromosomeOptions{};
 }
 
 }  // namespace

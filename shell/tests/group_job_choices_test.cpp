@@ -411,14 +411,22 @@ TEST_F(GroupJobChoicesTest, EveryChoiceOfTheOpenGroupSheetReachesTheOpen) {
                  Lacks("User stop command issued")})},
            {"Sample information file",
             {Within(C::kPageId, ChooseFile(C::kSampleInfoButton, File("info.txt")))},
-            Contains(", 1 sample information columns\n")}});
+            Contains(", 1 sample information columns\n")},
+           {"Mask file typed by name",
+            {Within(C::kPageId, Type(C::kMaskFile, platform::FileName(mask)))},
+            Contains(MessageBuffer("\n%d probe sets, ", probeSetCount - 1))}});
 }
 
 // Every choice of the Get External Data page, set through its control, reaches the reader
 // of a table this program exported with calls and standard errors.
 TEST_F(GroupJobChoicesTest, EveryChoiceOfGetExternalDataReachesTheReader) {
+  const InstalledGeneReader reader;
   CMainFrame& frame = OpenFrame();
   OpenLiver(frame);
+  const std::string geneInfo = WriteGeneInformation(mFolder);
+  const std::string sampleInfo = mFolder.Write(
+      "external info.txt", "Array\tName\tTissue\nliver01\t\tliver\nliver02\t\tliver\n");
+  const std::string mask = mFolder.Write("external mask.txt", UnitName(0) + "\tall\n");
   GroupSettings& settings = TheGroup().Settings();
   settings.HAS_BOTH = settings.HAS_STD = 1;
   settings.GCT_FORMAT = settings.NAME_LAST = settings.EXPRESSION_INCLUDE_HEADER = 0;
@@ -432,14 +440,21 @@ TEST_F(GroupJobChoicesTest, EveryChoiceOfGetExternalDataReachesTheReader) {
     GroupSettings& s = TheGroup().Settings();
     s.HAS_BOTH = s.HAS_STD = 1;
     s.HAS_GENE_NAME = 0;
+    s.GENE_NAME_FILE = "None";
+    s.SAMPLE_INFO_FILE.clear();
+    s.MASK_FILE.clear();
+    ClearGeneInformation();
     ArrayType = 0;
   };
   external.run = [&frame] { ASSERT_TRUE(frame.OnCommand(ids::kGetExternalData)); };
-  // The arrays read with their values, errors and calls.
+  // The arrays read with their values, errors and calls, and what came beside them.
   external.result = [] {
     const Group& group = TheGroup();
-    std::string text = MessageBuffer("%d arrays, kind %d, calls %d\n", group.NumArrays(), ArrayType,
-                                     group.HasCalls ? 1 : 0);
+    std::string text = MessageBuffer(
+        "%d arrays, kind %d, calls %d, %d probe sets, %zu sample information columns, %s\n",
+        group.NumArrays(), ArrayType, group.HasCalls ? 1 : 0, Layout.unitCount,
+        static_cast<std::size_t>(SampleInfo.ColumnCount()),
+        GeneInfo.Gene(0) != nullptr ? "gene information" : "no gene information");
     for (int a = 0; a < group.NumArrays(); ++a) {
       text += group.Array(a).name + ": ";
       for (const char call : group.Array(a).calls) text.push_back(call == 0 ? '0' : call);
@@ -468,7 +483,17 @@ TEST_F(GroupJobChoicesTest, EveryChoiceOfGetExternalDataReachesTheReader) {
         {Click(G::kHasGeneName)},
         Satisfies("the first call column is taken for a gene name",
                   [](const std::string& result) { return result.rfind("3 arrays, ", 0) != 0; })},
-       {"SNP data", {Click(G::kSnpData)}, Contains(", kind 1,")}});
+       {"SNP data", {Click(G::kSnpData)}, Contains(", kind 1,")},
+       {"Gene information file",
+        {Within(ExtractCdfDlg::kPageId, ChooseFile(ExtractCdfDlg::kGeneInfoButton, geneInfo))},
+        Contains(", gene information\n")},
+       {"Sample information file",
+        {Within(ExtractCdfDlg::kPageId, ChooseFile(ExtractCdfDlg::kSampleInfoButton, sampleInfo))},
+        Contains(", 1 sample information columns,")},
+       {"Mask file",
+        {Within(ExtractCdfDlg::kPageId, ChooseFile(ExtractCdfDlg::kMaskButton, mask))},
+        {},
+        "a mask applies when a chip description loads, and external data loads none"}});
 }
 
 }  // namespace

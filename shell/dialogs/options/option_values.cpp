@@ -16,6 +16,7 @@ OptionValues CurrentOptionValues() {
   values.curveMin = chromosome.Min;
   values.curveMax = chromosome.Max;
   values.curveThreshold = chromosome.Threshold;
+  values.truncateLog2 = chromosome.truncateLog2;
   values.chromosome = TheChromosomeOptions();
   return values;
 }
@@ -28,5 +29,8 @@ void ApplyOptionValues(const OptionValues& values) {
   chromosome.Min = values.curveMin;
   chromosome.Max = values.curveMax;
   chromosome.Threshold = values.curveThreshold;
+  chromosome.truncateLog2 = values.truncateLog2;
+  // Gathered data keeps its copy of the switch; it follows the setting at once.
+  chromosome.useMinMax = values.settings.CHRO_USE_MIN_MAX;
   TheChromosomeOptions() = values.chromosome;
 }

@@ -1,7 +1,7 @@
 // What the options sheet edits: a copy of the group's settings and the choices that live
 // beside them for the run (PM-only arrays, the 5' probes left out of the fit, the row
-// standardisation reference, the chromosome curve's limits, the chromosome view's
-// choices). The pages work on the copy, so
+// standardisation reference, the chromosome curve's limits, the truncation of small log2
+// ratios, the chromosome view's choices). The pages work on the copy, so
 // Cancel leaves the program as it was; OK puts the copy back.
 #pragma once
 
@@ -20,6 +20,8 @@ struct OptionValues {
   std::array<float, kChroDataTypeCount> curveMin{};
   std::array<float, kChroDataTypeCount> curveMax{};
   std::array<float, kChroDataTypeCount> curveThreshold{};
+  // The chromosome data's own switch, which every log2 ratio it gives reads.
+  bool truncateLog2 = false;
   ChromosomeOptions chromosome;
 };
 

@@ -192,7 +192,7 @@ void OptionsChromosomePage::OnSetActive() {
   ShowLimit(mCurveThreshold, mValues.curveThreshold[type]);
   mChecks.Show(settings);
   mHideConflictLoh->setChecked(view.hideConflictLoh);
-  mTruncateLog2->setChecked(view.truncateLog2);
+  mTruncateLog2->setChecked(mValues.truncateLog2);
   ShowFileName(mCurveFile, settings.CURVE_FILE, kCurveFileOff);
   ShowFileName(mReferenceGenotype, settings.NORMAL_GENOTYPE_FILE, kReferenceGenotypeOff);
   ShowFileName(mInferredCopy, settings.INFERRED_COPY_FILE, kInferredCopyOff);
@@ -240,7 +240,7 @@ bool OptionsChromosomePage::OnKillActive() {
   mValues.curveThreshold[type] = curveThreshold;
   mChecks.Read(settings);
   view.hideConflictLoh = mHideConflictLoh->isChecked();
-  view.truncateLog2 = mTruncateLog2->isChecked();
+  mValues.truncateLog2 = mTruncateLog2->isChecked();
   settings.AVERAGE_HET_RATE = hetRate;
   settings.SNP_ERROR_RATE = genotypingError;
   settings.INFER_CALL_THRESHOLD = lohCallThreshold;
