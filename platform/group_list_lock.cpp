@@ -34,7 +34,7 @@ int LockWriterList(int descriptor) {
   return HeldByAnother(errno) ? EAGAIN : errno;
 }
 
-ListWriter JudgeListWriter(int descriptor, pid_t owner, bool claim) {
+ListWriter JudgeListWriter(int descriptor, const ReplacementWriter& owner, bool claim) {
   // A list that could only be opened for reading is claimed with a shared lock, which still
   // keeps its writer and any cleaner that would change it away.
   const int mode = fcntl(descriptor, F_GETFL);

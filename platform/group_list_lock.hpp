@@ -4,7 +4,7 @@
 // this program (every start in a container gets the same one).
 #pragma once
 
-#include <sys/types.h>
+#include "platform/replacement_names.hpp"
 
 namespace platform {
 
@@ -23,6 +23,7 @@ enum class ListWriter {
 // ended is locked by the caller until the descriptor is closed, so that neither a writer
 // that has just made it nor another cleaner goes on with it meanwhile. Where the file
 // system keeps no locks, the number the list's name records (owner) decides, as WriterGone.
-[[nodiscard]] ListWriter JudgeListWriter(int descriptor, pid_t owner, bool claim);
+[[nodiscard]] ListWriter JudgeListWriter(int descriptor, const ReplacementWriter& owner,
+                                         bool claim);
 
 }  // namespace platform

@@ -313,8 +313,10 @@ bool ProcessGroupHasLiveMembers(pid_t group) {
 }
 
 ChildProcess::~ChildProcess() {
+  // What the child left running in its group (a helper it started in the background, a
+  // wrapper's real program) goes with it, so that nothing started here outlives its object.
   if (Started() && OwnedByThisProcess()) {
-    if (!HasEnded())
+    if (!GroupHasEnded())
       (void)Terminate();
     else
       Reap();

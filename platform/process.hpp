@@ -59,7 +59,8 @@ bool ProcessGroupHasLiveMembers(pid_t group);
 class ChildProcess {
  public:
   ChildProcess() = default;
-  // A child still running is ended; it is always waited for, so none is left behind.
+  // A child still running is ended, and so is what is left of its process group; it is
+  // always waited for, so none is left behind.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

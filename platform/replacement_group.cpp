@@ -174,7 +174,8 @@ ListState ReadGroupList(int descriptor, std::vector<GroupMember>& members) {
 // A list found in a folder, opened to judge its writer and read it; for a claim, for
 // writing where the folder lets us.
 struct FoundList {
-  FoundList(const std::string& listPath, pid_t owner, bool claim) : path(listPath) {
+  FoundList(const std::string& listPath, const ReplacementWriter& owner, bool claim)
+      : path(listPath) {
     constexpr int kFlags = O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
     if (claim) descriptor.Reset(open(path.c_str(), O_RDWR | kFlags));
     if (descriptor.Get() < 0) descriptor.Reset(open(path.c_str(), O_RDONLY | kFlags));
@@ -197,8 +198,8 @@ struct FoundList {
 };
 
 // The group lists of the folder, with the process numbers their names record.
-std::vector<std::pair<std::string, pid_t>> GroupLists(const std::string& folder) {
-  std::vector<std::pair<std::string, pid_t>> lists;
+std::vector<std::pair<std::string, ReplacementWriter>> GroupLists(const std::string& folder) {
+  std::vector<std::pair<std::string, ReplacementWriter>> lists;
   DIR* listing = opendir(folder.c_str());
   if (listing == nullptr) return lists;
   while (const dirent* entry = readdir(listing)) {
@@ -233,7 +234,7 @@ bool PutBack(const std::vector<GroupMember>& members) {
 // read is left for a person to look at rather than guessed from, and one whose files could
 // not all go back stays to tell that the group is mixed; so does a live writer's list. True
 // when the list is gone.
-bool RollBackStoppedGroup(const std::string& path, pid_t owner) {
+bool RollBackStoppedGroup(const std::string& path, const ReplacementWriter& owner) {
   const FoundList list(path, owner, true);
   if (list.writer != ListWriter::kEnded) return list.writer == ListWriter::kRemoved;
   if (list.state == ListState::kUnreadable) return false;
@@ -329,8 +330,8 @@ bool CommitTogether(std::span<FileReplacement* const> files) {
 void RemoveStaleReplacements(const std::string& folder) {
   DIR* listing = opendir(folder.c_str());
   if (listing == nullptr) return;
-  std::vector<std::pair<std::string, pid_t>> lists;
-  std::vector<std::pair<std::string, pid_t>> leftovers;
+  std::vector<std::pair<std::string, ReplacementWriter>> lists;
+  std::vector<std::pair<std::string, ReplacementWriter>> leftovers;
   while (const dirent* entry = readdir(listing)) {
     const std::optional<ReplacementEntry> ours = ParseReplacementName(entry->d_name);
     // A list is judged by its writer's lock; the other files by its process number.
@@ -342,7 +343,7 @@ void RemoveStaleReplacements(const std::string& folder) {
   // The stopped groups first: their old files go back before the rest is removed. The
   // files of a writer whose list stays are kept with it, the old ones among them being
   // all that is left of what its group replaced.
-  std::vector<pid_t> kept;
+  std::vector<ReplacementWriter> kept;
   for (const auto& [list, owner] : lists)
     if (!RollBackStoppedGroup(list, owner)) kept.push_back(owner);
   for (const auto& [file, owner] : leftovers)

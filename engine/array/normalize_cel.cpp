@@ -13,6 +13,7 @@
 #include "engine/array/chip_data.hpp"
 #include "engine/array/chip_data_internal.hpp"
 #include "engine/array/normalizer.hpp"
+#include "engine/array/qvf_source.hpp"
 #include "engine/base/missing_value.hpp"
 #include "engine/chip/cdf_layout.hpp"
 #include "engine/chip/cell_kinds.hpp"
@@ -185,5 +186,6 @@ bool CHIP_DATA::NormalizeCel(const CHIP_DATA* baseline, const CelNormalization& 
   normalised = 1;
   if (!how.keepCurve) Normalizer.FreeCurve();
   baselinePath = baseline->dataPath;
+  RecordNormalisedQvfSource(*this, baselinePath);
   return !how.save || WriteQvf();
 }

@@ -1,8 +1,9 @@
 // Every file kept for next time and made from others, against each of its sources changed
 // in turn (also by a new version that keeps the size and the time) and against a change of
 // something it is not made from, which leaves it used: the layout cache (chip description,
-// mask, probe tab file), each array's QVF file (its cell file and the call file beside it)
-// and the probe data cache of the model job (the QVF files as their cell files hold now).
+// mask, probe tab file), each array's QVF file (its cell file and the call file beside it,
+// and once normalised the baseline's cell file) and the probe data cache of the model job
+// (the QVF files as their cell files hold now).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "engine/array/qvf_header.hpp"
 #include "engine/chip/layout_cache.hpp"
 #include "engine/group/settings_chip.hpp"
+#include "engine/jobs/normalize_arrays.hpp"
 #include "engine/model/probe_data_cache.hpp"
 #include "engine/tests/group_job_test_support.hpp"
 #include "platform/byte_reader.hpp"
@@ -107,6 +109,13 @@ class DerivedFilesTest : public GroupJobTest {
     mArrayNow = 2;
   }
 
+  // Every array's intensities mapped onto array baseline's and written to its QVF file.
+  void NormaliseAgainst(int baseline) {
+    TheGroup().HasProbeData = true;  // as the open command leaves it
+    TheGroup().BaselineArray = baseline;
+    ASSERT_TRUE(NormalizeArrays(true));
+  }
+
   std::string Cel() const { return DataFolder() + "/a1.CEL"; }
   std::string Qvf() const { return DataFolder() + "/a1.qvf"; }
 
@@ -188,6 +197,20 @@ TEST_F(DerivedFilesTest, EachSourceChangedInTurnHasItsDerivedFileMadeAgain) {
        true, ""},
       {"not a source: another array's cell file replaced", Derived::kQvf,
        [this] { WriteScan(2, "a0", "", ScanTime(8), ".CEL", synth::CelForm::kBinary); }, true, ""},
+      {"normalised, then the baseline array's cell file replaced by another scan", Derived::kQvf,
+       [this] {
+         NormaliseAgainst(0);
+         WriteScan(2, "a0", "", ScanTime(8), ".CEL", synth::CelForm::kBinary);
+       },
+       false, "was not made from"},
+      // Its raw intensities shown, which the file keeps beside the normalised ones.
+      {"not a source: normalised, then an array other than the baseline replaced", Derived::kQvf,
+       [this] {
+         NormaliseAgainst(0);
+         Settings().USE_UNNORM = 1;
+         WriteScan(0, "a2", "", ScanTime(9), ".CEL", synth::CelForm::kBinary);
+       },
+       true, ""},
       // The probe data cache, filled from the QVF files after the open.
       {"a QVF file's cell file replaced after the open", Derived::kProbeBlock,
        [this] { ReplaceScan(true); }, false, "was not made from"},
@@ -197,6 +220,7 @@ TEST_F(DerivedFilesTest, EachSourceChangedInTurnHasItsDerivedFileMadeAgain) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     mArrayNow = 1;
+    Settings().USE_UNNORM = 0;
     Settings().LOAD_PROBE_DATA = row.derived == Derived::kProbeBlock ? 0 : 1;
     Prepare(row.description);
     row.change();

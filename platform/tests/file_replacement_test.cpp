@@ -3,6 +3,7 @@
 #include "platform/file_replacement.hpp"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,9 +145,36 @@ pid_t LiveProcess(bool thisProgram) {
   return child;
 }
 
+// A live writer under another program's name (an installer host copying into the folder)
+// with a replacement of target open: the name of its new file, once it is made.
+std::string NewFileOfLiveOtherProgram(const TempFolder& temp, const std::string& target,
+                                      pid_t& writer) {
+  int ready[2];
+  if (pipe(ready) != 0) return {};
+  writer = fork();
+  if (writer == 0) {
+    close(ready[0]);
+    (void)prctl(PR_SET_NAME, "other-host");
+    FileReplacement file;
+    if (file.Open(temp.File(target)) && file.Write(Bytes{7})) (void)!write(ready[1], "r", 1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char said = 0;
+  const bool made = read(ready[0], &said, 1) == 1;
+  close(ready[0]);
+  if (made)
+    for (const std::string& entry : FolderEntries(temp.Path()))
+      if (const auto ours = ParseReplacementName(entry); ours && ours->owner.pid == writer)
+        return entry;
+  return {};
+}
+
 // Files of our naming left in the folder by ended writers, or whose process number another
-// program has taken, go when the next replacement there starts; those of live writers of
-// this program, of this process, and other names stay.
+// process has taken, go when the next replacement there starts; those of live writers of any
+// program, of this process, and other names stay. A name that records when its writer
+// started is judged by that; one that does not, by the program its number runs.
 TEST(FileReplacement, StaleFilesOfEndedWritersInTheFolderAreRemoved) {
   TempFolder temp;
   const std::string path = temp.File("out.bin");
@@ -157,10 +185,26 @@ TEST(FileReplacement, StaleFilesOfEndedWritersInTheFolderAreRemoved) {
   const std::string comm = "/proc/" + std::to_string(other) + "/comm";
   for (int i = 0; i < 500 && ReadWholeFile(comm) == ReadWholeFile("/proc/self/comm"); ++i)
     usleep(10000);
+  pid_t host = 0;
+  const std::string hostFile = NewFileOfLiveOtherProgram(temp, "copy.bin", host);
+  ASSERT_FALSE(hostFile.empty());
   const auto name = [](pid_t pid, const std::string& rest) {
     return ".out.bin.tmp" + std::to_string(pid) + rest;
   };
+  const auto started = [](pid_t pid, std::uint64_t shift, const std::string& rest) {
+    return "-" + std::to_string(ProcessStarted(pid) + shift) + rest;
+  };
+  ASSERT_NE(ProcessStarted(writer), 0u);
   const std::vector<std::pair<std::string, bool>> files = {
+      {hostFile, true},
+      {name(other, started(other, 0, "-3")), true},
+      {name(writer, started(writer, 0, "-4")), true},
+      {name(writer, started(writer, 1, "-5")), false},
+      {name(getpid(), started(getpid(), 0, "-6")), true},
+      {name(getpid(), started(getpid(), 1, "-7")), false},
+      {name(ended, "-12345-8"), false},
+      {name(ended, "-0-9"), true},
+      {name(ended, "-12x-9"), true},
       {name(ended, "-0"), false},
       {name(ended, "-17"), false},
       {name(other, "-3"), false},
@@ -176,13 +220,16 @@ TEST(FileReplacement, StaleFilesOfEndedWritersInTheFolderAreRemoved) {
       {"..tmp" + std::to_string(ended) + "-2", true},
       {"out.bin.tmp" + std::to_string(ended) + "-0", true},
   };
-  for (const auto& [file, kept] : files) ASSERT_TRUE(WriteWholeFile(temp.File(file), Bytes{1}));
+  for (const auto& [file, kept] : files) {
+    if (file == hostFile) continue;
+    ASSERT_TRUE(WriteWholeFile(temp.File(file), Bytes{1}));
+  }
 
   ASSERT_TRUE(WriteWholeFile(path, Bytes{2}));
-  kill(writer, SIGKILL);
-  kill(other, SIGKILL);
-  waitpid(writer, nullptr, 0);
-  waitpid(other, nullptr, 0);
+  for (const pid_t child : {writer, other, host}) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
 
   std::vector<std::string> expected = {"out.bin"};
   for (const auto& [file, kept] : files)

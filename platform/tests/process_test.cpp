@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/tests/process_table.hpp"
 #include "platform/tests/temp_folder.hpp"
 
 namespace platform {
@@ -200,16 +202,45 @@ TEST(ChildProcess, TerminateEndsTheChildAndWhatItStarted) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
 }
 
-TEST(ChildProcess, AChildStillRunningIsEndedAndReapedWithItsObject) {
-  pid_t pid = -1;
-  {
-    ChildProcess child;
-    SpawnFailure failure;
-    ASSERT_TRUE(child.Start({{"sleep", "30"}, {}, {}}, failure));
-    pid = child.Pid();
+// Whatever of the child's group still runs when its object goes is ended with it: the child
+// itself, or a helper it started in the background and left behind when it ended.
+TEST(ChildProcess, WhatIsLeftOfTheChildsGroupIsEndedAndTheChildReapedWithItsObject) {
+  testing::TempFolder folder;
+  struct Row {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool childEnds;  // before its object goes
+  };
+  const Row rows[] = {
+      {"the child still runs", {"sleep", "30"}, false},
+      {"the child ended, its helper runs",
+       {WriteScript(folder, "helper.sh", "sleep 30 >/dev/null 2>&1 &\necho $!\n")},
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    pid_t pid = -1;
+    pid_t helper = -1;
+    {
+      ChildProcess child;
+      SpawnFailure failure;
+      ASSERT_TRUE(child.Start({row.arguments, {}, {}}, failure));
+      pid = child.Pid();
+      if (row.childEnds) {
+        ASSERT_TRUE(child.WaitForEnd(5000));
+        char buffer[32] = {};
+        ASSERT_GT(child.ReadOutput(buffer, sizeof buffer - 1), 0);
+        helper = static_cast<pid_t>(std::atol(buffer));
+        ASSERT_TRUE(testing::ProcessRuns(helper));
+      }
+    }
+    EXPECT_EQ(::kill(pid, 0), -1) << "neither running nor left as a zombie";
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_FALSE(ProcessGroupHasLiveMembers(pid));
+    if (helper > 0) {
+      EXPECT_FALSE(testing::ProcessRuns(helper));
+    }
   }
-  EXPECT_EQ(::kill(pid, 0), -1) << "neither running nor left as a zombie";
-  EXPECT_EQ(errno, ESRCH);
 }
 
 // Processes of ours left as zombies: their parent is this process and their state is Z.

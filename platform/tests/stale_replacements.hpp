@@ -41,7 +41,7 @@ inline void RenumberWriter(const std::filesystem::path& folder, pid_t writer, pi
     names.push_back(entry.path().filename().string());
   for (const std::string& name : names) {
     const auto ours = ParseReplacementName(name);
-    if (!ours || ours->owner != writer) continue;
+    if (!ours || ours->owner.pid != writer) continue;
     if (ours->kind == kGroupListKind) {
       std::stringstream text;
       text << std::ifstream(folder / name).rdbuf();
