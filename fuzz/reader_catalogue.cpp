@@ -181,24 +181,11 @@ Digest& AddTree(Digest& digest, const CLUSTER& tree) {
 }
 
 std::optional<std::string> TreeRead(const std::string& path) {
-  auto genes = CLUSTER::Create(3, 2, false);
-  auto samples = CLUSTER::Create(2, 3, true);
-  for (int i = 0; i < 3; ++i) genes->Node(i).item = i;
-  for (int j = 0; j < 2; ++j) samples->Node(j).item = j;
-  TreeFileNames names;
-  names.geneName = [](int item) { return "g" + std::to_string(item); };
-  names.findGene = [](std::string_view name) {
-    return name.size() == 2 && name[0] == 'g' && name[1] >= '0' && name[1] <= '2' ? name[1] - '0'
-                                                                                  : -1;
-  };
-  names.sampleName = [](int sample) { return "s" + std::to_string(sample); };
-  names.findSampleArray = [](std::string_view name) {
-    return name.size() == 2 && name[0] == 's' && (name[1] == '0' || name[1] == '1') ? name[1] - '0'
-                                                                                    : -1;
-  };
+  FuzzTrees trees = MakeFuzzTrees();
   bool samplesRead = false;
   const RaisedAnalysisRunning running;
-  const bool read = ReadTreeFileInto(path, *genes, samples.get(), names, &samplesRead);
+  const bool read =
+      ReadTreeFileInto(path, *trees.genes, trees.samples.get(), trees.names, &samplesRead);
   // The form tells nothing of a sample tree to come: a file cut just before it is a file
   // without one, which the group's read takes with this red line, leaving the samples
   // unclustered.
@@ -208,8 +195,8 @@ std::optional<std::string> TreeRead(const std::string& path) {
   }
   Digest digest;
   digest << samplesRead;
-  AddTree(digest, *genes);
-  if (samplesRead) AddTree(digest, *samples);
+  AddTree(digest, *trees.genes);
+  if (samplesRead) AddTree(digest, *trees.samples);
   return Read(read, std::move(digest));
 }
 

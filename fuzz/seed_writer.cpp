@@ -23,6 +23,7 @@
 #include "engine/group/sample_grouping.hpp"
 #include "engine/jobs/external_data.hpp"
 #include "engine/model/psi_file.hpp"
+#include "fuzz/catalogue_seeds.hpp"
 #include "fuzz/fuzz_state.hpp"
 #include "fuzz/installer_entries.hpp"
 #include "fuzz/installer_state.hpp"
@@ -196,56 +197,28 @@ bool WriteArraySeeds(const std::string& folder) {
 // probe sets, and what the import makes of the annotation: the gene information file and
 // its two term frequency tables.
 bool WriteAnnotationSeeds(const std::string& folder) {
-  FuzzStart(FuzzLayout::kLoaded);
-  const std::string work = platform::JoinPath(folder, "annotation.tmp");
-  std::error_code ignored;
-  std::filesystem::create_directories(work, ignored);
-  synth::OntologyOptions ontologyOptions;
-  ontologyOptions.terms = 60;
-  ontologyOptions.deepBranch = 22;
-  const synth::OntologyTruth ontology = synth::MakeOntology(ontologyOptions);
-  if (!synth::WriteOntologyFiles(ontology, work, ".ontology")) return false;
-  std::vector<synth::AnnotationTerm> terms;
-  for (const synth::OntologyTerm& term : ontology.terms) terms.push_back({term.idText, term.name});
-  synth::AnnotationOptions options;
-  options.minGoTerms = 1;
-  options.domains = 8;
-  const synth::AnnotationTruth annotation = synth::MakeAnnotation(UnitNames(), terms, options);
-  synth::OrthologOptions orthologs;
-  orthologs.otherChipType = ANNOT_IMPORT{}.otherArrayType;
-  const std::string orthologText = synth::MakeOrthologs(UnitNames(), orthologs).text;
-
-  ANNOT_IMPORT record;
-  record.csvPath = platform::JoinPath(work, "annotation.csv");
-  record.ontologyPath = platform::JoinPath(work, "process.ontology");
-  if (!synth::WriteTextFile(record.csvPath, annotation.text) || !ReadCsvHeader(record))
-    return false;
-  MakeInfoFileName(record);
-  if (!MakeInformationFile(record)) return false;
-  const auto taken = [](const std::string& path) { return TakeFile(path, true); };
+  const catalogue_seeds::AnnotationFiles& made = catalogue_seeds::Annotation();
+  if (made.geneInfo.empty()) return false;
   // Its term columns name their tables, which the gene information target has not beside
   // the scratch file: the seed names the columns alone.
-  std::string geneInfo = taken(record.outputPath);
+  std::string geneInfo = made.geneInfo;
   for (const char* table : {"Gene Ontology.xls", "Protein Domain.xls"})
     if (const std::size_t at = geneInfo.find(table); at != std::string::npos)
       geneInfo.erase(at + std::string_view(table).size() - 4, 4);
-  const std::string goTable = taken(ChangeExtension(record.outputPath, " Gene Ontology.xls"));
-  const std::string domainTable = taken(ChangeExtension(record.outputPath, " Protein Domain.xls"));
   std::vector<Seed> seeds = {
-      {"annotation_csv_fuzz-generated", annotation.text,
+      {"annotation_csv_fuzz-generated", made.csv,
        From(FuzzLayout::kEmpty, FuzzImportAnnotationCsv)},
-      {"ortholog_csv_fuzz-generated", orthologText,
+      {"ortholog_csv_fuzz-generated", made.orthologs,
        From(FuzzLayout::kEmpty, FuzzImportOrthologCsv)},
       {"gene_info_fuzz-imported", geneInfo, From(FuzzLayout::kLoaded, FuzzReadGeneInfoFile)},
-      {"annotation_index_fuzz-ontology", goTable,
+      {"annotation_index_fuzz-ontology", made.ontologyTable,
        From(FuzzLayout::kLoaded, FuzzReadAnnotationIndex)},
-      {"annotation_index_fuzz-domains", domainTable,
+      {"annotation_index_fuzz-domains", made.domainTable,
        From(FuzzLayout::kLoaded, FuzzReadAnnotationIndex)}};
-  for (const char* kind : {"process", "function", "component"})
-    seeds.push_back({std::string("ontology_file_fuzz-") + kind,
-                     taken(platform::JoinPath(work, std::string(kind) + ".ontology")),
+  const char* kinds[] = {"process", "function", "component"};
+  for (std::size_t k = 0; k < made.ontologies.size(); ++k)
+    seeds.push_back({std::string("ontology_file_fuzz-") + kinds[k], made.ontologies[k],
                      From(FuzzLayout::kEmpty, FuzzReadOntologyFile)});
-  std::filesystem::remove_all(work, ignored);
   return WriteSeeds(folder, seeds);
 }
 

@@ -347,27 +347,29 @@ bool ReadTreeFile(CLUSTER& genes, std::unique_ptr<CLUSTER>& samples) {
   return true;
 }
 
+FuzzTrees MakeFuzzTrees() {
+  FuzzTrees trees{CLUSTER::Create(3, 2, false), CLUSTER::Create(2, 3, true), {}};
+  for (int i = 0; i < 3; ++i) trees.genes->Node(i).item = i;
+  for (int j = 0; j < 2; ++j) trees.samples->Node(j).item = j;
+  TreeFileNames& names = trees.names;
+  names.geneName = [](int item) { return "g" + std::to_string(item); };
+  names.findGene = [](std::string_view name) {
+    return name.size() == 2 && name[0] == 'g' && name[1] >= '0' && name[1] <= '2' ? name[1] - '0'
+                                                                                  : -1;
+  };
+  names.sampleName = [](int sample) { return "s" + std::to_string(sample); };
+  names.findSampleArray = [](std::string_view name) {
+    return name.size() == 2 && name[0] == 's' && (name[1] == '0' || name[1] == '1') ? name[1] - '0'
+                                                                                    : -1;
+  };
+  return trees;
+}
+
 bool FuzzReadTreeFile(const std::uint8_t* data, std::size_t size) {
   const RaisedAnalysisRunning running;
   return WithScratchFile(data, size, "tree.txt", [](const std::string& path) {
-    // Three genes of two values, two samples; leaf names g0..g2 and s0, s1.
-    auto genes = CLUSTER::Create(3, 2, false);
-    auto samples = CLUSTER::Create(2, 3, true);
-    for (int i = 0; i < 3; ++i) genes->Node(i).item = i;
-    for (int j = 0; j < 2; ++j) samples->Node(j).item = j;
-    TreeFileNames names;
-    names.geneName = [](int item) { return "g" + std::to_string(item); };
-    names.findGene = [](std::string_view name) {
-      return name.size() == 2 && name[0] == 'g' && name[1] >= '0' && name[1] <= '2' ? name[1] - '0'
-                                                                                    : -1;
-    };
-    names.sampleName = [](int sample) { return "s" + std::to_string(sample); };
-    names.findSampleArray = [](std::string_view name) {
-      return name.size() == 2 && name[0] == 's' && (name[1] == '0' || name[1] == '1')
-                 ? name[1] - '0'
-                 : -1;
-    };
+    FuzzTrees trees = MakeFuzzTrees();
     bool samplesRead = false;
-    return ReadTreeFileInto(path, *genes, samples.get(), names, &samplesRead);
+    return ReadTreeFileInto(path, *trees.genes, trees.samples.get(), trees.names, &samplesRead);
   });
 }

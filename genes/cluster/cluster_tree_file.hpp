@@ -75,5 +75,14 @@ TreeFileNames GroupTreeFileNames();
 // samples is freed.
 [[nodiscard]] bool ReadTreeFile(CLUSTER& genes, std::unique_ptr<CLUSTER>& samples);
 
-// Fuzz entry: a tree file of these bytes read into small trees.
+// The small trees the fuzz entry reads into: three genes of two values and two samples,
+// their leaves named g0..g2 and s0, s1.
+struct FuzzTrees {
+  std::unique_ptr<CLUSTER> genes;
+  std::unique_ptr<CLUSTER> samples;
+  TreeFileNames names;
+};
+FuzzTrees MakeFuzzTrees();
+
+// Fuzz entry: a tree file of these bytes read into the small trees of MakeFuzzTrees.
 bool FuzzReadTreeFile(const std::uint8_t* data, std::size_t size);
