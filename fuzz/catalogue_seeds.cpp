@@ -34,6 +34,7 @@
 #include "tools/synth/annotation_data.hpp"
 #include "tools/synth/array_model.hpp"
 #include "tools/synth/array_writers.hpp"
+#include "tools/synth/chip_writers.hpp"
 #include "tools/synth/ontology_data.hpp"
 #include "tools/synth/whole_group.hpp"
 
@@ -277,6 +278,12 @@ const synth::GenomeTruth& Genome() {
     return synth::MakeGenome(UnitNames(), options);
   }();
   return genome;
+}
+
+std::string TextCdfSeed() {
+  return Written([](const std::string& path) {
+    return synth::WriteTextCdf(ChipOf(synth::ChipKind::kExpression), path);
+  });
 }
 
 std::string CelSeed(synth::CelForm form) {

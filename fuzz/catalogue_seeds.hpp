@@ -49,6 +49,8 @@ std::string TreeSeed();
 std::string PathwaySeed();
 std::string MerlinSeed();
 std::string CelSeed(synth::CelForm form);
+// The expression chip's description in its text form.
+std::string TextCdfSeed();
 
 // The generator's ontology, annotation CSV and ortholog CSV files for the loaded layout's
 // probe sets, and what the annotation import makes of them: the gene information file

@@ -323,6 +323,13 @@ std::optional<std::string> LayoutRead(bool read) {
   return Read(read, std::move(digest));
 }
 
+// A chip file reader that fills the layout, its cache sent to cachePath.
+std::optional<std::string> ChipFileRead(const std::string& cachePath,
+                                        const std::function<bool()>& read) {
+  Layout.cachePath = cachePath;
+  return LayoutRead(read());
+}
+
 std::optional<std::string> ArrayDigest(bool (CHIP_DATA::*read)(const char*),
                                        const std::string& path) {
   const RaisedAnalysisRunning running;
@@ -387,8 +394,7 @@ const std::vector<CatalogueReader>& ReaderCatalogue() {
            },
        .digest =
            [](const std::string& path) {
-             Layout.cachePath = path + ".bin";
-             return LayoutRead(ExtractBinaryCDF(path, ""));
+             return ChipFileRead(path + ".bin", [&] { return ExtractBinaryCDF(path, ""); });
            }},
       {.name = "binary cell file",
        .layout = loaded,
@@ -419,12 +425,7 @@ const std::vector<CatalogueReader>& ReaderCatalogue() {
        .says = Says::kNothing,
        .entry = FuzzCdfFileData,
        .fileName = "chip.cdf",
-       .seed =
-           [] {
-             return Written([](const std::string& path) {
-               return synth::WriteTextCdf(ChipOf(synth::ChipKind::kExpression), path);
-             });
-           },
+       .seed = TextCdfSeed,
        .digest =
            [](const std::string& path) {
              CDF_FILE_DATA file;
@@ -632,8 +633,7 @@ const std::vector<CatalogueReader>& ReaderCatalogue() {
        .digest =
            [](const std::string& path) {
              // Below the file itself, which is no folder: no cache is written.
-             Layout.cachePath = path + "/chip.pgf.bin";
-             return LayoutRead(ReadPgfFile(path));
+             return ChipFileRead(path + "/chip.pgf.bin", [&] { return ReadPgfFile(path); });
            }},
       {.name = "probe set mask",
        .layout = loaded,
@@ -794,16 +794,10 @@ const std::vector<CatalogueReader>& ReaderCatalogue() {
        .layout = empty,
        .entry = FuzzReadTextCdf,
        .fileName = "chip.cdf",
-       .seed =
-           [] {
-             return Written([](const std::string& path) {
-               return synth::WriteTextCdf(ChipOf(synth::ChipKind::kExpression), path);
-             });
-           },
+       .seed = TextCdfSeed,
        .digest =
            [](const std::string& path) {
-             Layout.cachePath = path + ".bin";
-             return LayoutRead(ReadTextCdf(path, ""));
+             return ChipFileRead(path + ".bin", [&] { return ReadTextCdf(path, ""); });
            }},
       {.name = "text cell file",
        .layout = loaded,
